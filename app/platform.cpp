@@ -1,0 +1,133 @@
+#include "app/platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQueue>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+MessageBoxHandler& boxHandler()
+{
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+EndHandler& endHandler()
+{
+    static EndHandler handler;
+    return handler;
+}
+
+OpenHandler& openHandler()
+{
+    static OpenHandler handler;
+    return handler;
+}
+
+QString& folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QQueue<QString>& openFileNames()
+{
+    static QQueue<QString> names;
+    return names;
+}
+
+Clock systemClock;
+Clock* currentClock = &systemClock;
+
+} // namespace
+
+QString applicationTitle() { return QStringLiteral("TallyrollLite"); }
+QString productName() { return QStringLiteral("Tallyroll Lite"); }
+
+Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    MessageBoxRequest request{text, buttons, icon, title.isEmpty() ? applicationTitle() : title};
+    if (boxHandler())
+        return boxHandler()(request);
+    QTextStream(stderr) << request.title << ": " << text << Qt::endl;
+    switch (buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+        return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    }
+    return Answer::Ok;
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
+{
+    return std::exchange(boxHandler(), std::move(handler));
+}
+
+void endProgram(int exitCode)
+{
+    if (endHandler())
+        endHandler()(exitCode);
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+EndHandler setEndHandler(EndHandler handler)
+{
+    return std::exchange(endHandler(), std::move(handler));
+}
+
+QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
+
+qint64 Clock::tickCount() const
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+Clock& clock() { return *currentClock; }
+void setClock(Clock* clock) { currentClock = clock ? clock : &systemClock; }
+
+QString programFolder()
+{
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+
+bool openWithDesktop(const QString& fileOrUrl)
+{
+    if (openHandler())
+        return openHandler()(fileOrUrl);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
+}
+
+OpenHandler setOpenHandler(OpenHandler handler)
+{
+    return std::exchange(openHandler(), std::move(handler));
+}
+
+void queueOpenFileName(const QString& fileName) { openFileNames().enqueue(fileName); }
+
+bool takeQueuedOpenFileName(QString* fileName)
+{
+    if (openFileNames().isEmpty())
+        return false;
+    *fileName = openFileNames().dequeue();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#include "app/program_state.h"
+
+#include "errors/failure.h"
+
+namespace {
+ProgramState* currentState = nullptr;
+}
+
+ProgramState::ProgramState() = default;
+
+ProgramState::~ProgramState()
+{
+    if (currentState == this)
+        currentState = nullptr;
+}
+
+ProgramState& ProgramState::current()
+{
+    if (!currentState)
+        throw Failure(91, QStringLiteral("The program has not been started."));
+    return *currentState;
+}
+
+void ProgramState::setCurrent(ProgramState* state) { currentState = state; }
+
+DeskScope::DeskScope(ProgramState& state) : m_previous(currentState) { currentState = &state; }
+DeskScope::~DeskScope() { currentState = m_previous; }

@@ -1,0 +1,63 @@
+#include "errors/failure.h"
+
+#include <QTextStream>
+#include <new>
+
+Failure::Failure(long number, QString description, QString source)
+    : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
+      m_what(m_description.toUtf8())
+{
+}
+
+namespace {
+ErrorFormHandler& handler()
+{
+    static ErrorFormHandler h;
+    return h;
+}
+} // namespace
+
+ErrorReport describeCurrentException(const QString& module, const QString& procedure)
+{
+    ErrorReport report;
+    report.module = module;
+    report.procedure = procedure;
+    try {
+        if (std::current_exception())
+            std::rethrow_exception(std::current_exception());
+        report.description = QStringLiteral("Unknown error");
+    } catch (const Failure& f) {
+        report.number = f.number();
+        report.description = f.description();
+        report.source = f.source();
+    } catch (const std::bad_alloc&) {
+        report.number = 7;
+        report.description = QStringLiteral("Out of memory");
+        report.source = QStringLiteral("TallyrollLite");
+    } catch (const std::exception& e) {
+        report.number = 5;
+        report.description = QString::fromLocal8Bit(e.what());
+        report.source = QStringLiteral("TallyrollLite");
+    } catch (...) {
+        report.number = 5;
+        report.description = QStringLiteral("Unknown error");
+        report.source = QStringLiteral("TallyrollLite");
+    }
+    return report;
+}
+
+void errorForm(const QString& module, const QString& procedure)
+{
+    const ErrorReport report = describeCurrentException(module, procedure);
+    if (handler()) {
+        handler()(report);
+        return;
+    }
+    QTextStream(stderr) << "Error " << report.number << " (" << report.description << ") in "
+                        << report.module << '.' << report.procedure << Qt::endl;
+}
+
+ErrorFormHandler setErrorFormHandler(ErrorFormHandler h)
+{
+    return std::exchange(handler(), std::move(h));
+}

@@ -1,0 +1,36 @@
+#include "security/securityCode.h"
+
+#include "app/program_state.h"
+#include "security/clsMD5.h"
+#include "settings/iniCode.h"
+#include "store/commands.h"
+
+namespace securityCode {
+
+QString defaultPassword()
+{
+    return iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DefaultPassword"));
+}
+
+void AddPasswordColumn()
+{
+    ProgramState& s = state();
+    const QString column = QStringLiteral("strPassword");
+    if (s.cnnMain.columns(QStringLiteral("User Details")).contains(column))
+        return;
+    s.cnnMain.execute(QStringLiteral("ALTER TABLE \"User Details\" ADD \"strPassword\" VARCHAR(100)"));
+
+    const QString digest = clsMD5().MD5(defaultPassword());
+    Recordset rs = globalCode::getRecordset(s.commands.cmdUsersByName);
+    while (!rs.eof()) {
+        const QVariant stored = rs.value(column);
+        if (stored.isNull() || stored.toString().isEmpty()) {
+            rs.setValue(column, digest);
+            rs.update();
+        }
+        rs.moveNext();
+    }
+    rs.close();
+}
+
+} // namespace securityCode

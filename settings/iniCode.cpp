@@ -1,0 +1,125 @@
+#include "settings/iniCode.h"
+
+#include "app/platform.h"
+#include "errors/failure.h"
+#include "settings/profile_file.h"
+
+#include <QDir>
+#include <QHash>
+
+namespace iniCode {
+namespace {
+
+constexpr qsizetype MaxValueLength = 199;
+
+PlacementProvider& placementProvider()
+{
+    static PlacementProvider provider;
+    return provider;
+}
+
+// Keys this program keeps beside the original ones, with their defaults.
+const QHash<QString, QString>& extraDefaults()
+{
+    static const QHash<QString, QString> defaults{
+        {QStringLiteral("DefaultPassword"), QStringLiteral("8461")},
+    };
+    return defaults;
+}
+
+// The initial placement of the main window, in 1/1440 inch.
+QString initialPlacement(const QString& key)
+{
+    if (key == QLatin1String("Left") || key == QLatin1String("Top"))
+        return QStringLiteral("0");
+    if (key == QLatin1String("Height"))
+        return QStringLiteral("6030");
+    if (key == QLatin1String("Width"))
+        return QStringLiteral("9540");
+    return QStringLiteral("0");  // WindowState: normal
+}
+
+bool isPlacementKey(const QString& key)
+{
+    static const QStringList keys{QStringLiteral("Left"), QStringLiteral("Top"),
+                                  QStringLiteral("Height"), QStringLiteral("Width"),
+                                  QStringLiteral("WindowState")};
+    return keys.contains(key);
+}
+
+bool isFavoriteKey(const QString& key)
+{
+    for (int i = 1; i <= 5; ++i) {
+        const QString n = QString::number(i);
+        if (key == QLatin1String("FavoriteID") + n || key == QLatin1String("FavoriteNumber") + n
+            || key == QLatin1String("FavoriteName") + n)
+            return true;
+    }
+    return false;
+}
+
+// The default for a key, chosen by its name alone; nothing for keys without one.
+std::optional<QString> defaultFor(const QString& key)
+{
+    if (key == QLatin1String("DatabaseLoc"))
+        return defaultDatabasePath();
+    if (isPlacementKey(key))
+        return placementProvider() ? placementProvider()(key) : initialPlacement(key);
+    if (isFavoriteKey(key))
+        return QString();
+    if (const auto it = extraDefaults().constFind(key); it != extraDefaults().constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString settingsFilePath()
+{
+    return QDir(platform::programFolder()).filePath(QStringLiteral("tallyroll.ini"));
+}
+
+QString defaultDatabasePath()
+{
+    return QDir(platform::programFolder()).filePath(QStringLiteral("tallyroll.mdb"));
+}
+
+QString readINIFile(const QString& section, const QString& key)
+{
+    try {
+        const std::optional<QString> stored =
+            profile::readValue(settingsFilePath(), section, key);
+        if (stored && !stored->isEmpty())
+            return stored->left(MaxValueLength);
+        const std::optional<QString> fallback = defaultFor(key);
+        if (!fallback)
+            return QString();
+        if (!writeINIFile(section, key, *fallback))
+            return QString();
+        return fallback->left(MaxValueLength);
+    } catch (...) {
+        errorForm(QStringLiteral("iniCode"), QStringLiteral("readINIFile"));
+        return QString();
+    }
+}
+
+bool writeINIFile(const QString& section, const QString& key, const QString& value)
+{
+    try {
+        if (profile::writeValue(settingsFilePath(), section, key, value))
+            return true;
+        platform::messageBox(QStringLiteral("Error Writing ") + settingsFilePath(),
+                             platform::Buttons::Ok, platform::Icon::None);
+        return false;
+    } catch (...) {
+        errorForm(QStringLiteral("iniCode"), QStringLiteral("writeINIFile"));
+        return false;
+    }
+}
+
+PlacementProvider setPlacementProvider(PlacementProvider provider)
+{
+    return std::exchange(placementProvider(), std::move(provider));
+}
+
+} // namespace iniCode

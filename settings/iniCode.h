@@ -1,0 +1,28 @@
+#pragma once
+// The settings file tallyroll.ini in the program's folder, read and written one key at a time.
+
+#include <QString>
+#include <functional>
+
+namespace iniCode {
+
+// Full path of the settings file.
+QString settingsFilePath();
+// The default database: tallyroll.mdb in the program's folder.
+QString defaultDatabasePath();
+
+// The value of key in section; for a known key that is missing or empty, its default, which is
+// also written into the file. Returns "" when that write fails or on any other error. Values
+// longer than 199 characters come back cut to their first 199.
+QString readINIFile(const QString& section, const QString& key);
+
+// Writes one value; on failure shows "Error Writing " and the file's path and returns false.
+bool writeINIFile(const QString& section, const QString& key, const QString& value);
+
+// The main window tells the settings where it stands, for the defaults of the placement keys
+// ("Left", "Top", "Height", "Width", "WindowState"). Without a provider the window's initial
+// placement is used.
+using PlacementProvider = std::function<QString(const QString& key)>;
+PlacementProvider setPlacementProvider(PlacementProvider provider);
+
+} // namespace iniCode

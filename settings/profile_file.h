@@ -1,0 +1,20 @@
+#pragma once
+// Reading and writing one key of an initialisation file ("[section]" lines and "key=value"
+// lines), the way the desktop's profile functions do it: every call reads or writes the file
+// itself, nothing is cached, section and key names match regardless of letter case, and lines
+// the reader does not understand are kept byte for byte.
+
+#include <QString>
+#include <optional>
+
+namespace profile {
+
+// The value of key in section, or nothing when the file, the section or the key is missing.
+std::optional<QString> readValue(const QString& path, const QString& section, const QString& key);
+
+// Writes key=value into section, creating the file and the section when needed. Returns false
+// when the file cannot be written.
+bool writeValue(const QString& path, const QString& section, const QString& key,
+                const QString& value);
+
+} // namespace profile

@@ -1,0 +1,109 @@
+#pragma once
+// What every test needs: a fresh program folder with its own database on the engine under test,
+// desks (program states) connected to it, and doubles for message boxes, the error window and
+// the end of the program.
+
+#include "app/platform.h"
+#include "app/program_state.h"
+#include "errors/failure.h"
+#include "store/schema.h"
+
+#include <QDate>
+#include <QList>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace testing {
+
+// "sqlite" or "postgresql", from TALLYROLL_TEST_ENGINE.
+bool onPostgreSQL();
+// False on PostgreSQL when no server was named (TALLYROLL_TEST_PG).
+bool engineAvailable();
+
+#define TR_REQUIRE_ENGINE()                                                                    \
+    do {                                                                                       \
+        if (!testing::engineAvailable())                                                       \
+            QSKIP("No PostgreSQL server named in TALLYROLL_TEST_PG (scripts/test starts one)"); \
+    } while (false)
+
+// Records the message boxes shown and answers them from a queue (the first button when empty).
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    QList<platform::MessageBoxRequest> shown;
+    QQueue<platform::Answer> answers;
+    QStringList texts() const;
+
+private:
+    platform::MessageBoxHandler m_previous;
+};
+
+// Records what the error window was asked to show.
+class ErrorRecorder
+{
+public:
+    ErrorRecorder();
+    ~ErrorRecorder();
+    QList<ErrorReport> reports;
+    QStringList places() const;  // "module.procedure" of each report
+
+private:
+    ErrorFormHandler m_previous;
+};
+
+// Records an end of the program and throws platform::ProgramEnded in its place.
+class EndRecorder
+{
+public:
+    EndRecorder();
+    ~EndRecorder();
+    int ends = 0;
+
+private:
+    platform::EndHandler m_previous;
+};
+
+// A fresh office: a temporary program folder, a new database made the way tallyroll-admin makes
+// one (without its Super User), and the settings pointing at it.
+class TestOffice
+{
+public:
+    explicit TestOffice(schema::PasswordColumn password = schema::PasswordColumn::Included);
+    ~TestOffice();
+
+    QString folder() const { return m_dir.path(); }
+    QString location() const { return m_location; }
+
+    // A desk: a program state connected to the database with its commands defined. The first
+    // desk is made current.
+    ProgramState& desk();
+    std::unique_ptr<ProgramState> newDesk();
+
+    // Rows put straight into the database, for fixtures; each returns the new identifier.
+    qint32 insertUser(const QString& first, const QString& last, const QString& abbreviation,
+                      int level, const QVariant& digest = QString());
+    qint32 insertProject(const QString& number, const QString& name,
+                         const QString& customer = QString(), qint32 manager = 0,
+                         const QDate& created = QDate(2026, 1, 5));
+    qint32 insertTime(qint32 project, qint32 user, const QDate& day, double hours,
+                      bool invoiced = false, const QString& description = QString());
+    void insertLogin(qint32 user);
+
+    // One value from a query on a connection of the fixture's own.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    void execute(const QString& sql, const QVariantList& values = {});
+
+private:
+    qint32 insert(const QString& sql, const QString& key, const QVariantList& values);
+
+    QTemporaryDir m_dir;
+    QString m_location;
+    Connection m_own;
+    std::unique_ptr<ProgramState> m_first;
+};
+
+} // namespace testing
