@@ -268,6 +268,16 @@ void Connection::run(QSqlQuery& query, const QString& what) const
 
 void Connection::execute(const QString& sql, const QVariantList& values)
 {
+    if (values.isEmpty()) {
+        // Statements without values run as they are (the server prepares no DDL).
+        if (!isOpen())
+            throw Failure(Failure::DatabaseError,
+                          QStringLiteral("The database connection is closed."), Source);
+        QSqlQuery query(database());
+        if (!query.exec(sql))
+            throw engineFailure(query.lastError(), QString());
+        return;
+    }
     QSqlQuery query = prepare(sql);
     bind(query, values);
     run(query, QString());

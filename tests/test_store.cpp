@@ -1,0 +1,246 @@
+#include "store/commands.h"
+#include "tests/support/fixture.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using testing::TestOffice;
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+    static Failure openFailure(const QString& location)
+    {
+        Connection c;
+        try {
+            c.open(location);
+        } catch (const Failure& f) {
+            if (c.isOpen())
+                qFatal("connection left open after a failed open");
+            return f;
+        }
+        return Failure(0, QStringLiteral("opened"));
+    }
+
+    // The one Times row of a small fixture, read on a desk.
+    static Recordset readTime(Command& byId, qint32 id)
+    {
+        byId.setParameter(0, id);
+        return globalCode::getRecordset(byId);
+    }
+
+private slots:
+    void badSQLiteLocationsAreErrorsAndCreateNothing()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("nowhere.mdb");
+        Failure f = openFailure(missing);
+        QCOMPARE(f.number(), long(Failure::FileNotFound));
+        QVERIFY(f.description().contains(missing));
+        QVERIFY(!QFile::exists(missing));
+
+        const QString text = dir.filePath("notes.mdb");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        f = openFailure(text);
+        QVERIFY2(f.description().contains("not a database"), qPrintable(f.description()));
+
+        // An SQLite database that is not one of ours.
+        const QString foreign = dir.filePath("foreign.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec("CREATE TABLE pets (name TEXT)");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        f = openFailure(foreign);
+        QVERIFY2(f.description().contains("is not a Tallyroll Lite database"), qPrintable(f.description()));
+
+        QVERIFY(openFailure(dir.path()).description().contains("is not a database file"));
+    }
+
+    void badPostgreSQLLocationsAreErrors()
+    {
+        // A password never belongs in the location.
+        Failure f = openFailure("postgresql://ann:secret@127.0.0.1:5432/office");
+        QCOMPARE(f.number(), long(Failure::InvalidLocation));
+        QVERIFY(!f.description().contains("secret"));
+
+        // A server that is not there: a port nobody listens on.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        f = openFailure(QStringLiteral("postgresql://postgres@127.0.0.1:%1/office").arg(port));
+        QCOMPARE(f.number(), long(Failure::DatabaseError));
+        QVERIFY2(f.description().contains("Cannot connect"), qPrintable(f.description()));
+    }
+
+    void valuesComeBackAsWritten()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const qint32 user = office.insertUser("Zoë", "Ørsted", "ZØ", 2);
+        Command insert = globalCode::oneOffCommand("SELECT * FROM \"Project Details\" WHERE 1 = 0",
+                                                   "Project Details", "lngProjectID");
+        Recordset rs = globalCode::getRecordset(insert);
+        QVERIFY(rs.eof());
+        rs.addNew();
+        rs.setValue("strProjectNumber", "P-1");
+        rs.setValue("strProjectName", "Bridge \"North\"; DROP TABLE x");
+        rs.setValue("datCreated", QDate(1899, 12, 30));
+        rs.setValue("datClosed", QDate(1900, 1, 1));
+        rs.setValue("lngManagerID", user);
+        rs.setValue("curBudgetLabour", qint64(922337203685477LL) * 10000 + 5807);
+        rs.update();
+        const qint32 project = rs.value("lngProjectID").toInt();
+        QVERIFY(project > 0);
+        QCOMPARE(rs.lastInsertedId(), qint64(project));
+        rs.close();
+
+        const qint32 time = office.insertTime(project, user, QDate(2026, 2, 28), 0.1, true, QString());
+        desk.commands.cmdProjectByID.setParameter(0, project);
+        Recordset p = globalCode::getRecordset(desk.commands.cmdProjectByID);
+        QCOMPARE(p.value("strProjectName").toString(), QStringLiteral("Bridge \"North\"; DROP TABLE x"));
+        QCOMPARE(p.value("datCreated").toDate(), QDate(1899, 12, 30));
+        QCOMPARE(p.value("datClosed").toDate(), QDate(1900, 1, 1));
+        QCOMPARE(p.value("curBudgetLabour").toLongLong(), qint64(922337203685477LL) * 10000 + 5807);
+        QVERIFY(p.value("memProjectDescription").isNull());
+
+        Recordset t = readTime(desk.commands.cmdTimeByID, time);
+        QCOMPARE(t.value("dblHours").toDouble(), double(0.1f));
+        QCOMPARE(t.value("blnInvoiced").toBool(), true);
+        QCOMPARE(t.value("memDescription").toString(), QString());
+        // A row read with single-precision hours can be written back: the optimistic check
+        // matches the stored values exactly.
+        t.setValue("dblHours", double(7.25f));
+        t.update();
+        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(), 7.25);
+    }
+
+    void writeBackRefusesRowsChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("deleteHere");
+        QTest::newRow("changed, then edited here") << "UPDATE \"Times\" SET \"memDescription\" = 'theirs'" << false;
+        QTest::newRow("deleted, then edited here") << "DELETE FROM \"Times\"" << false;
+        QTest::newRow("changed, then deleted here") << "UPDATE \"Times\" SET \"dblHours\" = 3" << true;
+        QTest::newRow("deleted, then deleted here") << "DELETE FROM \"Times\"" << true;
+    }
+    void writeBackRefusesRowsChangedElsewhere()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, deleteHere);
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const qint32 id = office.insertTime(1, 1, QDate(2026, 3, 2), 2, false, "mine");
+        Recordset rs = readTime(desk.commands.cmdTimeByID, id);
+
+        auto other = office.newDesk();
+        {
+            DeskScope scope(*other);
+            other->cnnMain.execute(elsewhere);
+        }
+        const QVariant before = office.scalar("SELECT \"memDescription\" FROM \"Times\"");
+        try {
+            if (deleteHere) {
+                rs.deleteCurrent();
+            } else {
+                rs.setValue("memDescription", "ours");
+                rs.update();
+            }
+            QFAIL("the write-back was not refused");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::RowChanged));
+            QVERIFY(f.description().contains("another desk"));
+        }
+        QCOMPARE(office.scalar("SELECT \"memDescription\" FROM \"Times\""), before);
+    }
+
+    void deletingWhileWalkingTheRows()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        for (int i = 0; i < 4; ++i)
+            office.insertTime(5, 1, QDate(2026, 3, 2 + i), 1);
+        const qint32 other = office.insertTime(6, 1, QDate(2026, 3, 2), 1);
+        desk.commands.cmdTimesByProject.setParameter(0, 5);
+        Recordset rs = globalCode::getRecordset(desk.commands.cmdTimesByProject);
+        QCOMPARE(rs.recordCount(), 4);
+        rs.moveFirst();
+        int deleted = 0;
+        while (!rs.eof()) {
+            rs.deleteCurrent();
+            rs.moveNext();
+            ++deleted;
+        }
+        rs.updateBatch();
+        QCOMPARE(deleted, 4);
+        QCOMPARE(rs.recordCount(), 0);
+        QCOMPARE(office.scalar("SELECT count(*) FROM \"Times\"").toInt(), 1);
+        QCOMPARE(office.scalar("SELECT \"lngID\" FROM \"Times\"").toInt(), other);
+    }
+
+    void keylessRowsAreDeletedOneAtATime()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertLogin(7);
+        office.insertLogin(7);
+        office.insertLogin(8);
+        desk.commands.cmdLoggedInUser.setParameter(0, 7);
+        Recordset rs = globalCode::getRecordset(desk.commands.cmdLoggedInUser);
+        QCOMPARE(rs.recordCount(), 2);
+        rs.deleteCurrent();
+        rs.close();
+        QCOMPARE(office.scalar("SELECT count(*) FROM \"Users Logged In\" WHERE \"lngUserID\" = 7").toInt(), 1);
+        QCOMPARE(office.scalar("SELECT count(*) FROM \"Users Logged In\"").toInt(), 2);
+    }
+
+    void readOnlyResultsAndMissingFieldsAreErrors()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertTime(1, 1, QDate(2026, 3, 2), 1);
+        desk.commands.cmdInvoicingReport.setParameter(0, QDate(2026, 1, 1));
+        desk.commands.cmdInvoicingReport.setParameter(1, QDate(2026, 12, 31));
+        desk.commands.cmdTimesByUser.setParameter(0, 1);
+        Recordset rs = globalCode::getRecordset(desk.commands.cmdTimesByUser);
+        QVERIFY_THROWS_EXCEPTION(Failure, rs.value("noSuchColumn"));
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(Failure, rs.value("lngID"));
+        Command joined = globalCode::oneOffCommand("SELECT count(*) AS n FROM \"Times\"");
+        Recordset count = globalCode::getRecordset(joined);
+        QCOMPARE(count.value("n").toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(Failure, count.setValue("n", 2));
+    }
+
+    void commandsPrepareAgainAfterTheConnectionIsReopened()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertUser("Ann", "Smith", "AS", 1);
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+        desk.cnnMain.close();
+        QVERIFY_THROWS_EXCEPTION(Failure, globalCode::getRecordset(desk.commands.cmdUsersByName));
+        QVERIFY(!desk.blnExecuting);
+        globalCode::makeConnection();
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "test_store.moc"
