@@ -23,31 +23,35 @@ const char* const ReportJoin =
 // Orders text as people expect, without regard to letter case, the same on both engines.
 QString byText(const QString& column)
 {
-    return state().cnnMain.engine() == Engine::SQLite
-               ? column + QStringLiteral(" COLLATE NOCASE")
-               : QStringLiteral("lower(%1)").arg(column);
+    return state().cnnMain.engine() == Engine::SQLite ? column + QStringLiteral(" COLLATE NOCASE")
+                                                      : QStringLiteral("lower(%1)").arg(column);
 }
 
 } // namespace
 
 QString detailedReportStatement()
 {
-    return QStringLiteral(
-               "SELECT \"Times\".\"datDate\", \"Project Details\".\"strCustomer\", "
-               "\"Times\".\"lngProjectID\", \"Project Details\".\"strProjectName\", "
-               "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngUserID\", "
-               "\"User Details\".\"strFirstName\", \"User Details\".\"strLastName\", "
-               "\"Times\".\"memDescription\", \"Times\".\"dblHours\" ")
-           + QLatin1String(ReportJoin)
-           + QStringLiteral("ORDER BY \"Times\".\"datDate\", \"Times\".\"lngUserID\", "
-                            "\"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
-                            "\"Times\".\"lngID\"");
+    return QStringLiteral("SELECT \"Times\".\"datDate\" AS \"datDate\", \"Project "
+                          "Details\".\"strCustomer\" AS \"strCustomer\", "
+                          "\"Times\".\"lngProjectID\" AS \"lngProjectID\", \"Project "
+                          "Details\".\"strProjectName\" AS \"strProjectName\", "
+                          "\"Project Details\".\"strProjectNumber\" AS \"strProjectNumber\", "
+                          "\"Times\".\"lngUserID\" AS \"lngUserID\", "
+                          "\"User Details\".\"strFirstName\" AS \"strFirstName\", \"User "
+                          "Details\".\"strLastName\" AS \"strLastName\", "
+                          "\"Times\".\"memDescription\" AS \"memDescription\", "
+                          "\"Times\".\"dblHours\" AS \"dblHours\" ") +
+           QLatin1String(ReportJoin) +
+           QStringLiteral("ORDER BY \"Times\".\"datDate\", \"Times\".\"lngUserID\", "
+                          "\"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
+                          "\"Times\".\"lngID\"");
 }
 
 void makeConnection()
 {
     ProgramState& s = state();
-    QString location = iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"));
+    QString location =
+        iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"));
     if (location.isEmpty())
         location = iniCode::defaultDatabasePath();
     s.strConnectionString = location;
@@ -64,7 +68,9 @@ void defineCommandObjects()
     const QString tid = QStringLiteral("lngID");
 
     k.cmdProjectsByDate.define(
-        c, QStringLiteral("SELECT * FROM \"Project Details\" ORDER BY \"datCreated\", \"lngProjectID\""),
+        c,
+        QStringLiteral(
+            "SELECT * FROM \"Project Details\" ORDER BY \"datCreated\", \"lngProjectID\""),
         ProjectDetails, pid);
     k.cmdProjectsByID.define(
         c, QStringLiteral("SELECT * FROM \"Project Details\" ORDER BY \"lngProjectID\""),
@@ -76,45 +82,54 @@ void defineCommandObjects()
     k.cmdProjectByID.define(
         c, QStringLiteral("SELECT * FROM \"Project Details\" WHERE \"lngProjectID\" = ?"),
         ProjectDetails, pid);
-    k.cmdUserByID.define(c, QStringLiteral("SELECT * FROM \"User Details\" WHERE \"lngUserID\" = ?"),
+    k.cmdUserByID.define(c,
+                         QStringLiteral("SELECT * FROM \"User Details\" WHERE \"lngUserID\" = ?"),
                          UserDetails, uid);
     k.cmdTimeByID.define(c, QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngID\" = ?"), Times,
                          tid);
-    k.cmdUninvoicedTimes.define(c,
-                                QStringLiteral("SELECT * FROM \"Times\" WHERE \"datDate\" BETWEEN ? "
-                                               "AND ? AND \"blnInvoiced\" = FALSE ORDER BY \"lngID\""),
-                                Times, tid);
-    k.cmdInvoicingReport.define(
+    k.cmdUninvoicedTimes.define(
         c,
-        QStringLiteral("SELECT \"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
-                       "\"Project Details\".\"strProjectName\", "
-                       "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngUserID\", "
-                       "\"User Details\".\"strFirstName\", \"User Details\".\"strLastName\", "
-                       "SUM(\"Times\".\"dblHours\") AS \"SumOfdblHours\" ")
-            + QLatin1String(ReportJoin)
-            + QStringLiteral("GROUP BY \"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
-                             "\"Project Details\".\"strProjectName\", "
-                             "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngUserID\", "
-                             "\"User Details\".\"strFirstName\", \"User Details\".\"strLastName\" "
-                             "ORDER BY \"Project Details\".\"strCustomer\", "
-                             "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngProjectID\", "
-                             "\"User Details\".\"strLastName\", \"Times\".\"lngUserID\""));
+        QStringLiteral("SELECT * FROM \"Times\" WHERE \"datDate\" BETWEEN ? "
+                       "AND ? AND \"blnInvoiced\" = FALSE ORDER BY \"lngID\""),
+        Times, tid);
+    k.cmdInvoicingReport.define(
+        c, QStringLiteral("SELECT \"Project Details\".\"strCustomer\" AS \"strCustomer\", "
+                          "\"Times\".\"lngProjectID\" AS \"lngProjectID\", "
+                          "\"Project Details\".\"strProjectName\" AS \"strProjectName\", "
+                          "\"Project Details\".\"strProjectNumber\" AS \"strProjectNumber\", "
+                          "\"Times\".\"lngUserID\" AS \"lngUserID\", "
+                          "\"User Details\".\"strFirstName\" AS \"strFirstName\", \"User "
+                          "Details\".\"strLastName\" AS \"strLastName\", "
+                          "SUM(\"Times\".\"dblHours\") AS \"SumOfdblHours\" ") +
+               QLatin1String(ReportJoin) +
+               QStringLiteral(
+                   "GROUP BY \"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
+                   "\"Project Details\".\"strProjectName\", "
+                   "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngUserID\", "
+                   "\"User Details\".\"strFirstName\", \"User Details\".\"strLastName\" "
+                   "ORDER BY \"Project Details\".\"strCustomer\", "
+                   "\"Project Details\".\"strProjectNumber\", \"Times\".\"lngProjectID\", "
+                   "\"User Details\".\"strLastName\", \"Times\".\"lngUserID\""));
     k.cmdDetailedReport.define(c, detailedReportStatement());
-    k.cmdTimesByProjectUser.define(c,
-                                   QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngProjectID\" = ? "
-                                                  "AND \"lngUserID\" = ? ORDER BY \"datDate\", \"lngID\""),
-                                   Times, tid);
-    k.cmdTimesByUserDate.define(c,
-                                QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngUserID\" = ? AND "
-                                               "\"datDate\" = ? ORDER BY \"datDate\", \"lngID\""),
-                                Times, tid);
+    k.cmdTimesByProjectUser.define(
+        c,
+        QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngProjectID\" = ? "
+                       "AND \"lngUserID\" = ? ORDER BY \"datDate\", \"lngID\""),
+        Times, tid);
+    k.cmdTimesByUserDate.define(
+        c,
+        QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngUserID\" = ? AND "
+                       "\"datDate\" = ? ORDER BY \"datDate\", \"lngID\""),
+        Times, tid);
     k.cmdTimesByUser.define(c, QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngUserID\" = ?"),
                             Times, tid);
     k.cmdTimesByProject.define(
         c, QStringLiteral("SELECT * FROM \"Times\" WHERE \"lngProjectID\" = ?"), Times, tid);
-    k.cmdLoggedInUsers.define(c, QStringLiteral("SELECT * FROM \"Users Logged In\""), UsersLoggedIn);
+    k.cmdLoggedInUsers.define(c, QStringLiteral("SELECT * FROM \"Users Logged In\""),
+                              UsersLoggedIn);
     k.cmdLoggedInUser.define(
-        c, QStringLiteral("SELECT * FROM \"Users Logged In\" WHERE \"lngUserID\" = ?"), UsersLoggedIn);
+        c, QStringLiteral("SELECT * FROM \"Users Logged In\" WHERE \"lngUserID\" = ?"),
+        UsersLoggedIn);
 }
 
 Recordset getRecordset(Command& command)
