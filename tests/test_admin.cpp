@@ -1,0 +1,550 @@
+// tallyroll-admin, run as the real program: the database it makes, the demonstration office, and
+// its refusals.
+
+#include "tests/support/fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString md5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// A location on the engine under test where nothing exists yet; a PostgreSQL database made
+// there is dropped afterwards.
+class FreshLocation
+{
+public:
+    explicit FreshLocation(const QTemporaryDir& dir, const QString& name = QStringLiteral("office"))
+    {
+        if (testing::onPostgreSQL()) {
+            static std::atomic<int> counter{0};
+            QUrl server(qEnvironmentVariable("TALLYROLL_TEST_PG"));
+            server.setPath(QStringLiteral("/tr_admin_%1_%2_%3")
+                               .arg(name)
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(++counter));
+            m_location = server.toString();
+        } else {
+            m_location = dir.filePath(name + QStringLiteral(".mdb"));
+        }
+    }
+    ~FreshLocation()
+    {
+        if (!testing::onPostgreSQL())
+            return;
+        try {
+            schema::dropPostgreSQLDatabase(m_location);
+        } catch (const Failure& f) {
+            qWarning("could not drop %s: %s", qPrintable(m_location), qPrintable(f.description()));
+        }
+    }
+    QString text() const { return m_location; }
+
+private:
+    QString m_location;
+};
+
+// What a column's type means to the program.
+QString meaningOf(const QString& declared, int maxLength)
+{
+    const QString t = declared.trimmed().toLower();
+    if (t == QLatin1String("integer"))
+        return QStringLiteral("int32");
+    if (t == QLatin1String("bigint"))
+        return QStringLiteral("currency");
+    if (t == QLatin1String("smallint"))
+        return QStringLiteral("byte");
+    if (t == QLatin1String("double") || t == QLatin1String("double precision"))
+        return QStringLiteral("double");
+    if (t == QLatin1String("date"))
+        return QStringLiteral("date");
+    if (t == QLatin1String("boolean"))
+        return QStringLiteral("bool");
+    if (t == QLatin1String("text"))
+        return QStringLiteral("memo");
+    if (t == QLatin1String("character varying") && maxLength > 0)
+        return QStringLiteral("text(%1)").arg(maxLength);
+    static const QRegularExpression varchar(QStringLiteral("^varchar\\((\\d+)\\)$"));
+    if (const auto m = varchar.match(t); m.hasMatch())
+        return QStringLiteral("text(%1)").arg(m.captured(1));
+    return QStringLiteral("unknown type ") + declared;
+}
+
+} // namespace
+
+class TestAdmin : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+
+    // The program folder (its settings file) sits apart from the databases made.
+    QString programFolder() const { return QDir(m_dir->path()).filePath(QStringLiteral("program")); }
+
+    Run admin(const QStringList& args)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(TALLYROLL_ADMIN_PATH));
+        p.setArguments(args);
+        p.start();
+        Run run;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+        return run;
+    }
+    Run create(const QString& location, bool demo = false)
+    {
+        QStringList args{QStringLiteral("create"), location, QStringLiteral("--program-folder"),
+                         programFolder()};
+        if (demo)
+            args << QStringLiteral("--demo");
+        return admin(args);
+    }
+
+    // The rows of a query, read through the program's own record sets (so dates are dates).
+    static Recordset rows(Connection& c, const QString& sql, const QVariantList& values = {})
+    {
+        Command command;
+        command.define(&c, sql);
+        for (int i = 0; i < values.size(); ++i)
+            command.setParameter(i, values.at(i));
+        return command.open();
+    }
+    static QVariant scalar(Connection& c, const QString& sql, const QVariantList& values = {})
+    {
+        Recordset rs = rows(c, sql, values);
+        return rs.eof() ? QVariant() : rs.value(0);
+    }
+
+    // Every row of every table as text, to see that nothing changed.
+    static QStringList snapshot(Connection& c)
+    {
+        QStringList all;
+        for (const char* table : {"Project Details", "User Details", "Times", "Users Logged In"}) {
+            QSqlQuery q = c.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1")
+                                        .arg(quoteName(QString::fromLatin1(table))));
+            c.run(q, QString());
+            while (q.next()) {
+                QStringList row{QString::fromLatin1(table)};
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                all << row.join(QLatin1Char('|'));
+            }
+        }
+        return all;
+    }
+
+    static void verifyOneLineFailure(const Run& run)
+    {
+        QVERIFY2(run.exitCode > 0, qPrintable(QStringLiteral("exit %1").arg(run.exitCode)));
+        const QString err = run.err.trimmed();
+        QVERIFY(!err.isEmpty());
+        QVERIFY2(!err.contains(QLatin1Char('\n')), qPrintable(err));
+        QVERIFY2(err.startsWith(QLatin1String("tallyroll-admin: ")), qPrintable(err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("program")));
+    }
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // The tables and columns a new database holds, read back from the engine's own catalogue.
+    void newDatabaseHasExactlyTheTablesAndColumns()
+    {
+        TR_REQUIRE_ENGINE();
+        FreshLocation location(*m_dir);
+        const Run run = create(location.text());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+        Connection c;
+        c.open(location.text());
+        const bool pg = testing::onPostgreSQL();
+        QStringList tables;
+        for (Recordset rs = rows(c, pg ? QStringLiteral("SELECT table_name FROM "
+                                                        "information_schema.tables WHERE "
+                                                        "table_schema = 'public'")
+                                       : QStringLiteral("SELECT name FROM sqlite_master WHERE type "
+                                                        "= 'table' AND name NOT LIKE 'sqlite%'"));
+             !rs.eof(); rs.moveNext())
+            tables << rs.value(0).toString();
+        tables.sort();
+        QCOMPARE(tables, (QStringList{"Project Details", "Times", "User Details", "Users Logged In"}));
+
+        // column, meaning, key; a text column may be wider than the least width named.
+        struct Column
+        {
+            const char* name;
+            const char* meaning;
+            bool key;
+        };
+        const QList<QPair<QString, QList<Column>>> expected{
+            {"Project Details",
+             {{"lngProjectID", "int32", true},
+              {"strProjectNumber", "text(10)", false},
+              {"strProjectName", "text(50)", false},
+              {"memProjectDescription", "memo", false},
+              {"strCustomer", "text(50)", false},
+              {"datCreated", "date", false},
+              {"datClosed", "date", false},
+              {"lngCreatedByID", "int32", false},
+              {"lngManagerID", "int32", false},
+              {"curBudgetLabour", "currency", false},
+              {"curBudgetMaterial", "currency", false},
+              {"curBudgetTravel", "currency", false}}},
+            {"User Details",
+             {{"lngUserID", "int32", true},
+              {"strFirstName", "text(30)", false},
+              {"strLastName", "text(50)", false},
+              {"strAbbreviation", "text(3)", false},
+              {"bytSecurityLevel", "byte", false},
+              {"strPassword", "text(100)", false}}},
+            {"Times",
+             {{"lngID", "int32", true},
+              {"lngProjectID", "int32", false},
+              {"lngUserID", "int32", false},
+              {"memDescription", "memo", false},
+              {"datDate", "date", false},
+              {"dblHours", "double", false},
+              {"blnInvoiced", "bool", false}}},
+            {"Users Logged In", {{"lngUserID", "int32", false}}},
+        };
+        for (const auto& [table, columns] : expected) {
+            const QString sql =
+                pg ? QStringLiteral(
+                         "SELECT c.column_name, c.data_type, c.character_maximum_length, "
+                         "(SELECT count(*) FROM information_schema.table_constraints t JOIN "
+                         "information_schema.key_column_usage k ON k.constraint_name = "
+                         "t.constraint_name AND k.table_name = t.table_name WHERE "
+                         "t.constraint_type = 'PRIMARY KEY' AND t.table_name = c.table_name AND "
+                         "k.column_name = c.column_name) FROM information_schema.columns c WHERE "
+                         "c.table_schema = 'public' AND c.table_name = ? ORDER BY "
+                         "c.ordinal_position")
+                   : QStringLiteral("SELECT name, type, 0, pk FROM pragma_table_info(?) ORDER BY cid");
+            Recordset rs = rows(c, sql, {table});
+            QStringList got;
+            QStringList want;
+            for (; !rs.eof(); rs.moveNext())
+                got << QStringLiteral("%1 %2%3")
+                           .arg(rs.value(0).toString(),
+                                meaningOf(rs.value(1).toString(), rs.value(2).toInt()),
+                                rs.value(3).toInt() ? QStringLiteral(" key") : QString());
+            for (const Column& col : columns)
+                want << QStringLiteral("%1 %2%3")
+                            .arg(QLatin1String(col.name), QLatin1String(col.meaning),
+                                 col.key ? QStringLiteral(" key") : QString());
+            QCOMPARE(got, want);
+        }
+
+        // A byte holds 0 to 255 and no more, on either engine.
+        c.execute(QStringLiteral("INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (255)"));
+        QVERIFY_THROWS_EXCEPTION(
+            Failure,
+            c.execute(QStringLiteral("INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (256)")));
+    }
+
+    // One Super User, whose password is the default password of the program folder's settings.
+    void newDatabaseHasOneSuperUser_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("no settings file") << QByteArray() << QByteArray("8461");
+        QTest::newRow("a default password of the office's own")
+            << QByteArray("[default]\r\nDefaultPassword=Harbour9\r\n") << QByteArray("Harbour9");
+    }
+    void newDatabaseHasOneSuperUser()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, password);
+        if (!settings.isEmpty()) {
+            QFile ini(QDir(programFolder()).filePath(QStringLiteral("tallyroll.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(settings);
+        }
+        FreshLocation location(*m_dir);
+        const Run run = create(location.text());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.err.isEmpty());
+
+        Connection c;
+        c.open(location.text());
+        Recordset users = rows(c, QStringLiteral("SELECT * FROM \"User Details\""));
+        QCOMPARE(users.recordCount(), 1);
+        QCOMPARE(users.value(QStringLiteral("bytSecurityLevel")).toInt(), 4);
+        QCOMPARE(users.value(QStringLiteral("strPassword")).toString(), md5(password));
+        QVERIFY(!users.value(QStringLiteral("strFirstName")).toString().isEmpty());
+        QVERIFY(!users.value(QStringLiteral("strAbbreviation")).toString().isEmpty());
+        for (const char* table : {"Project Details", "Times", "Users Logged In"})
+            QCOMPARE(scalar(c, QStringLiteral("SELECT count(*) FROM %1")
+                                   .arg(quoteName(QString::fromLatin1(table))))
+                         .toInt(),
+                     0);
+    }
+
+    void demoFillsARealisticOffice()
+    {
+        TR_REQUIRE_ENGINE();
+        FreshLocation location(*m_dir);
+        const QDate before = QDate::currentDate();
+        const Run run = create(location.text(), true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QDate today = QDate::currentDate();
+        Connection c;
+        c.open(location.text());
+
+        // Users: all four levels, everyone with the default password, initials unique.
+        QSet<int> levels;
+        QSet<QString> initials;
+        QSet<qint32> userIds;
+        Recordset users = rows(c, QStringLiteral("SELECT * FROM \"User Details\""));
+        QVERIFY(users.recordCount() >= 6);
+        for (; !users.eof(); users.moveNext()) {
+            levels << users.value(QStringLiteral("bytSecurityLevel")).toInt();
+            QCOMPARE(users.value(QStringLiteral("strPassword")).toString(), md5("8461"));
+            QVERIFY(!users.value(QStringLiteral("strFirstName")).toString().isEmpty());
+            QVERIFY(!users.value(QStringLiteral("strLastName")).toString().isEmpty());
+            const QString abbreviation = users.value(QStringLiteral("strAbbreviation")).toString();
+            QVERIFY2(abbreviation.size() >= 2 && abbreviation.size() <= 3, qPrintable(abbreviation));
+            initials << abbreviation;
+            userIds << users.value(QStringLiteral("lngUserID")).toInt();
+        }
+        QCOMPARE(levels, (QSet<int>{1, 2, 3, 4}));
+        QCOMPARE(initials.size(), users.recordCount());
+
+        // Projects: numbered, some internal, some closed, people as creators and managers.
+        const QDate noDate(1900, 1, 1);
+        int internal = 0;
+        int closed = 0;
+        QSet<QString> numbers;
+        Recordset projects = rows(c, QStringLiteral("SELECT * FROM \"Project Details\""));
+        QVERIFY(projects.recordCount() >= 8);
+        for (; !projects.eof(); projects.moveNext()) {
+            numbers << projects.value(QStringLiteral("strProjectNumber")).toString();
+            QVERIFY(!projects.value(QStringLiteral("strProjectName")).toString().isEmpty());
+            internal += projects.value(QStringLiteral("strCustomer")).toString().isEmpty() ? 1 : 0;
+            const QDate created = projects.value(QStringLiteral("datCreated")).toDate();
+            const QDate closedOn = projects.value(QStringLiteral("datClosed")).toDate();
+            QVERIFY(created.isValid() && created <= today);
+            QVERIFY(closedOn.isValid());
+            if (closedOn != noDate) {
+                ++closed;
+                QVERIFY(created <= closedOn && closedOn <= today);
+            }
+            QVERIFY(userIds.contains(projects.value(QStringLiteral("lngCreatedByID")).toInt()));
+            QVERIFY(userIds.contains(projects.value(QStringLiteral("lngManagerID")).toInt()));
+            for (const char* budget : {"curBudgetLabour", "curBudgetMaterial", "curBudgetTravel"})
+                QVERIFY(projects.value(QString::fromLatin1(budget)).toLongLong() >= 0);
+        }
+        QCOMPARE(numbers.size(), projects.recordCount());
+        QVERIFY(internal >= 1 && internal < projects.recordCount());
+        QVERIFY(closed >= 1 && closed < projects.recordCount());
+        QVERIFY(scalar(c, QStringLiteral("SELECT max(\"curBudgetLabour\") FROM \"Project Details\"")).toLongLong() > 0);
+
+        // Time entries: weekdays up to today, open projects, quarter hours stored as singles,
+        // older entries invoiced and newer ones not.
+        Recordset times = rows(
+            c, QStringLiteral("SELECT t.\"datDate\", t.\"dblHours\", t.\"blnInvoiced\", "
+                              "t.\"memDescription\", p.\"datCreated\", p.\"datClosed\" FROM "
+                              "\"Times\" t JOIN \"Project Details\" p ON p.\"lngProjectID\" = "
+                              "t.\"lngProjectID\" JOIN \"User Details\" u ON u.\"lngUserID\" = "
+                              "t.\"lngUserID\""));
+        const int entries = scalar(c, QStringLiteral("SELECT count(*) FROM \"Times\"")).toInt();
+        QVERIFY(entries > 200);
+        QCOMPARE(times.recordCount(), entries);  // no entry without its project and user
+        QDate first = today;
+        QDate last;
+        QDate lastInvoiced;
+        QDate firstOpen = today.addDays(1);
+        for (; !times.eof(); times.moveNext()) {
+            const QDate day = times.value(QStringLiteral("datDate")).toDate();
+            QVERIFY(day.isValid());
+            QVERIFY2(day.dayOfWeek() <= 5, qPrintable(day.toString(Qt::ISODate)));
+            first = std::min(first, day);
+            last = std::max(last, day);
+            const double hours = times.value(QStringLiteral("dblHours")).toDouble();
+            QVERIFY2(hours >= 0.5 && hours <= 8.0, qPrintable(QString::number(hours)));
+            QCOMPARE(std::fmod(hours * 4.0, 1.0), 0.0);
+            QVERIFY(!times.value(QStringLiteral("memDescription")).toString().isEmpty());
+            QVERIFY(times.value(QStringLiteral("datCreated")).toDate() <= day);
+            const QDate closedOn = times.value(QStringLiteral("datClosed")).toDate();
+            QVERIFY(closedOn == noDate || day <= closedOn);
+            if (times.value(QStringLiteral("blnInvoiced")).toBool())
+                lastInvoiced = std::max(lastInvoiced, day);
+            else
+                firstOpen = std::min(firstOpen, day);
+        }
+        QVERIFY2(last <= today && last >= before.addDays(-3), qPrintable(last.toString(Qt::ISODate)));
+        QVERIFY2(first >= before.addMonths(-4) && first <= before.addMonths(-4).addDays(7),
+                 qPrintable(first.toString(Qt::ISODate)));
+        QVERIFY(lastInvoiced.isValid());
+        QVERIFY(firstOpen <= today);
+        QVERIFY(lastInvoiced < firstOpen);
+        QVERIFY(lastInvoiced >= before.addDays(-50) && firstOpen <= before.addDays(-35));
+        QCOMPARE(scalar(c, QStringLiteral("SELECT count(*) FROM (SELECT \"lngUserID\", \"datDate\" "
+                                          "FROM \"Times\" GROUP BY \"lngUserID\", \"datDate\" "
+                                          "HAVING count(*) > 4) x"))
+                     .toInt(),
+                 0);
+        // Everyone but the Super User made for administration records time.
+        QCOMPARE(scalar(c, QStringLiteral("SELECT count(DISTINCT \"lngUserID\") FROM \"Times\"")).toInt(),
+                 users.recordCount() - 1);
+    }
+
+    void demoIsTheSameEveryTime()
+    {
+        TR_REQUIRE_ENGINE();
+        FreshLocation one(*m_dir, QStringLiteral("one"));
+        FreshLocation two(*m_dir, QStringLiteral("two"));
+        QCOMPARE(create(one.text(), true).exitCode, 0);
+        QCOMPARE(create(two.text(), true).exitCode, 0);
+        Connection a;
+        a.open(one.text());
+        Connection b;
+        b.open(two.text());
+        const QStringList first = snapshot(a);
+        QVERIFY(first.size() > 200);
+        QCOMPARE(snapshot(b), first);
+    }
+
+    void secondCreateLeavesTheDatabaseAlone_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("create") << false;
+        QTest::newRow("create --demo") << true;
+    }
+    void secondCreateLeavesTheDatabaseAlone()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(bool, demo);
+        FreshLocation location(*m_dir);
+        QCOMPARE(create(location.text(), true).exitCode, 0);
+        QByteArray fileBefore;
+        QStringList rowsBefore;
+        {
+            Connection c;
+            c.open(location.text());
+            c.execute(QStringLiteral("INSERT INTO \"Users Logged In\" (\"lngUserID\") VALUES (?)"), {3});
+            rowsBefore = snapshot(c);
+        }
+        if (!testing::onPostgreSQL()) {
+            QFile f(location.text());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            fileBefore = f.readAll();
+        }
+
+        const Run again = create(location.text(), demo);
+        verifyOneLineFailure(again);
+
+        Connection c;
+        c.open(location.text());
+        QCOMPARE(snapshot(c), rowsBefore);
+        if (!testing::onPostgreSQL()) {
+            QFile f(location.text());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == fileBefore);
+        }
+    }
+
+    void badLocationIsOneLineAndNothingMade_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("leftOut");  // text the message must not repeat
+        QTest::newRow("folder that does not exist") << "no-such-folder/office.mdb" << "";
+        QTest::newRow("a folder, not a file") << "." << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("password in the location")
+            << "postgresql://postgres:S3cretWord@127.0.0.1:5432/tr_admin_pw" << "S3cretWord";
+        QTest::newRow("server that does not answer") << "postgresql://postgres@127.0.0.1:1/tr_admin_x"
+                                                     << "";
+        QTest::newRow("database name that is not a plain name")
+            << "postgresql://postgres@127.0.0.1:1/a;DROP" << "";
+    }
+    void badLocationIsOneLineAndNothingMade()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, leftOut);
+        QString where = location;
+        if (!location.isEmpty() && !location.startsWith(QLatin1String("postgresql:")))
+            where = QDir(m_dir->path()).filePath(location);
+        const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Run run = create(where, true);
+        verifyOneLineFailure(run);
+        if (!leftOut.isEmpty())
+            QVERIFY2(!run.err.contains(leftOut), qPrintable(run.err));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");  // -1: any failure
+        QTest::addColumn<QString>("stream"); // where the text goes
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no arguments") << QStringList{} << -1 << "err"
+                                      << "Usage: tallyroll-admin create LOCATION";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "out" << "--demo";
+        QTest::newRow("unknown command") << QStringList{"drop", "x.mdb"} << -1 << "err" << "drop";
+        QTest::newRow("no location") << QStringList{"create"} << -1 << "err" << "location";
+        QTest::newRow("unknown option") << QStringList{"create", "x.mdb", "--force"} << -1 << "err"
+                                        << "--force";
+        QTest::newRow("too many arguments") << QStringList{"create", "x.mdb", "y.mdb"} << -1
+                                            << "err" << "y.mdb";
+    }
+    void arguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stream);
+        QFETCH(QString, text);
+        QDir::setCurrent(m_dir->path());
+        const Run run = admin(args);
+        if (exitCode < 0) {
+            QVERIFY(run.exitCode > 0);
+            QVERIFY(run.out.isEmpty());
+        } else {
+            QCOMPARE(run.exitCode, exitCode);
+        }
+        QVERIFY2((stream == QLatin1String("out") ? run.out : run.err).contains(text),
+                 qPrintable(run.out + run.err));
+        // Nothing was made in the working folder.
+        QVERIFY(!QFileInfo::exists(QStringLiteral("x.mdb")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdmin)
+#include "test_admin.moc"
