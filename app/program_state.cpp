@@ -1,12 +1,18 @@
 #include "app/program_state.h"
 
 #include "errors/failure.h"
+#include "security/securityCode.h"
 
 namespace {
 ProgramState* currentState = nullptr;
 }
 
-ProgramState::ProgramState() = default;
+ProgramState::ProgramState()
+{
+    // While a user is logged in, every query through the executor first asks whether the
+    // user's login row is still there.
+    loginCheck = [](qint32 userId) { return securityCode::stillLoggedIn(userId); };
+}
 
 ProgramState::~ProgramState()
 {

@@ -26,6 +26,17 @@ struct ProgramState
     // still exists. Unset: no check.
     std::function<bool(qint32 userId)> loginCheck;
 
+    // The identifier the engine gave the last project and the last time entry added at this
+    // desk, with the generation of cnnMain they were added on: getLatestProject and
+    // getLatestTime answer with this desk's own row, not with a newer row of another desk.
+    struct AddedRow
+    {
+        qint32 id = 0;
+        quint64 generation = 0;
+    };
+    AddedRow lastAddedProject;
+    AddedRow lastAddedTime;
+
     clsProject prjEdit;
     clsProject prjSaved;
     clsUser usrEdit;

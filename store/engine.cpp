@@ -410,7 +410,7 @@ void Recordset::checkCurrent() const
     if (!m_open)
         throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."),
                       Source);
-    if (m_pos < 0 || m_pos >= m_rows)
+    if (m_pos < 0 || m_pos >= m_rows || m_deleted[size_t(m_pos)])
         throw Failure(3021,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been "
                                      "deleted. Requested operation requires a current record."),

@@ -152,7 +152,8 @@ qint32 TestOffice::insertProject(const QString& number, const QString& name,
                                  "\"lngManagerID\", \"curBudgetLabour\", \"curBudgetMaterial\", "
                                  "\"curBudgetTravel\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   QStringLiteral("lngProjectID"),
-                  {number, name, QString(), customer, created, QDate(1900, 1, 1), manager, manager,
+                  {number, name, QString(), customer.isNull() ? QStringLiteral("") : customer,
+                   created, QDate(1900, 1, 1), manager, manager,
                    qint64(0), qint64(0), qint64(0)});
 }
 
@@ -163,7 +164,8 @@ qint32 TestOffice::insertTime(qint32 project, qint32 user, const QDate& day, dou
                                  "\"memDescription\", \"datDate\", \"dblHours\", \"blnInvoiced\") "
                                  "VALUES (?, ?, ?, ?, ?, ?)"),
                   QStringLiteral("lngID"),
-                  {project, user, description, day, double(float(hours)), invoiced});
+                  {project, user, description.isNull() ? QStringLiteral("") : description, day,
+                   double(float(hours)), invoiced});
 }
 
 void TestOffice::insertLogin(qint32 user)

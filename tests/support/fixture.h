@@ -83,7 +83,9 @@ public:
     ProgramState& desk();
     std::unique_ptr<ProgramState> newDesk();
 
-    // Rows put straight into the database, for fixtures; each returns the new identifier.
+    // Rows put straight into the database, for fixtures; each returns the new identifier. Texts
+    // are stored as the program stores them (never Null), except two: a project's description
+    // and, by default, a user's password digest are Null.
     qint32 insertUser(const QString& first, const QString& last, const QString& abbreviation,
                       int level, const QVariant& digest = QString());
     qint32 insertProject(const QString& number, const QString& name,

@@ -1,0 +1,172 @@
+#include "records/clsTime.h"
+
+#include "app/platform.h"
+#include "app/program_state.h"
+#include "errors/failure.h"
+#include "records/fields.h"
+#include "store/commands.h"
+
+namespace {
+
+const QString TimeID = QStringLiteral("lngID");
+const QString UserID = QStringLiteral("lngUserID");
+const QString ProjectID = QStringLiteral("lngProjectID");
+const QString Description = QStringLiteral("memDescription");
+const QString Day = QStringLiteral("datDate");
+const QString Hours = QStringLiteral("dblHours");
+const QString Invoiced = QStringLiteral("blnInvoiced");
+
+clsTime::DisplayHandler& displayHandler()
+{
+    static clsTime::DisplayHandler handler;
+    return handler;
+}
+
+Recordset timeRow(qint32 id)
+{
+    Command& command = state().commands.cmdTimeByID;
+    command.setParameter(0, id);
+    return globalCode::getRecordset(command);
+}
+
+// Hours go into the double column as the single-precision value the record holds.
+QVariant storedHours(float hours) { return double(hours); }
+
+} // namespace
+
+void clsTime::loadTime(qint32 id)
+{
+    Recordset rs = timeRow(id);
+    if (rs.eof()) {
+        records::trace(QStringLiteral("#clsTime.loadTime Cannot find record for selected time ID"));
+        rs.close();
+        return;
+    }
+    clsTime row;
+    row.lngID = records::longField(rs, TimeID);
+    row.lngUserID = records::longField(rs, UserID);
+    row.lngProjectID = records::longField(rs, ProjectID);
+    row.strDescription = records::textField(rs, Description);
+    row.datDate = records::dateField(rs, Day);
+    row.dblHours = records::hoursField(rs, Hours);
+    row.blnInvoiced = records::boolField(rs, Invoiced);
+    rs.close();
+    row.copyTime(*this);
+}
+
+void clsTime::addTime()
+{
+    ProgramState& s = state();
+    Command& command = s.commands.cmdTimesByProjectUser;
+    command.setParameter(0, lngProjectID);
+    command.setParameter(1, lngUserID);
+    Recordset rs = globalCode::getRecordset(command);
+    // New entries go on the day the timesheet shows; before it has shown one, that is today.
+    const QDate day = s.datShownDate.isValid() ? s.datShownDate : platform::clock().today();
+    rs.addNew();
+    rs.setValue(UserID, lngUserID);
+    rs.setValue(ProjectID, lngProjectID);
+    rs.setValue(Description, records::storedText(strDescription));
+    rs.setValue(Day, day);
+    rs.setValue(Hours, storedHours(dblHours));
+    rs.setValue(Invoiced, false);
+    rs.update();
+    s.lastAddedTime = {qint32(rs.lastInsertedId()), s.cnnMain.generation()};
+    if (this == &s.timEdit)
+        copyTime(s.timSaved);
+    rs.close();
+}
+
+void clsTime::editTime(qint32 id)
+{
+    ProgramState& s = state();
+    Recordset rs = timeRow(id);
+    if (rs.eof()) {
+        records::trace(QStringLiteral("#clsTime.editTime Cannot find record for selected time ID"));
+        rs.close();
+        return;
+    }
+    rs.setValue(ProjectID, lngProjectID);
+    rs.setValue(Day, datDate);
+    rs.setValue(Description, records::storedText(strDescription));
+    rs.setValue(Hours, storedHours(dblHours));
+    rs.update();
+    if (this == &s.timEdit)
+        copyTime(s.timSaved);
+    rs.close();
+}
+
+void clsTime::deleteTime(qint32 id)
+{
+    ProgramState& s = state();
+    Recordset rs = timeRow(id);
+    if (rs.eof()) {
+        records::trace(QStringLiteral("#clsTime.deleteTime Cannot find record for selected time ID"));
+        rs.close();
+        return;
+    }
+    rs.deleteCurrent();
+    rs.updateBatch();
+    rs.close();
+    if (s.lastAddedTime.id == id)
+        s.lastAddedTime = {};
+}
+
+void clsTime::copyTime(clsTime& target) const
+{
+    target.lngID = lngID;
+    target.lngUserID = lngUserID;
+    target.lngProjectID = lngProjectID;
+    target.strDescription = strDescription;
+    target.datDate = datDate;
+    target.dblHours = dblHours;
+    target.blnInvoiced = blnInvoiced;
+}
+
+void clsTime::clear()
+{
+    lngID = 0;
+    lngUserID = state().usrCurrent.lngUserID;
+    lngProjectID = 0;
+    strDescription = QStringLiteral("");
+    datDate = records::dateZero();
+    dblHours = 0;
+    blnInvoiced = false;
+}
+
+clsTime clsTime::getLatestTime() const
+{
+    ProgramState& s = state();
+    clsTime latest;
+    latest.clear();
+    // Right after an add the new row is this desk's own, whatever other desks add meanwhile.
+    if (s.lastAddedTime.id > 0 && s.lastAddedTime.generation == s.cnnMain.generation()) {
+        latest.loadTime(s.lastAddedTime.id);
+        return latest;
+    }
+
+    Command command = globalCode::oneOffCommand(
+        QStringLiteral("SELECT MAX(\"lngID\") AS \"lngMaxID\" FROM \"Times\""));
+    Recordset rs = globalCode::getRecordset(command);
+    const QVariant highest = rs.eof() ? QVariant() : rs.value(QStringLiteral("lngMaxID"));
+    rs.close();
+    if (highest.isNull()) {
+        records::trace(QStringLiteral("#clsTime.getLatestTime Cannot find any time records"));
+        throw Failure(records::InvalidUseOfNull,
+                      QStringLiteral("Cannot find any time records: the table of time entries "
+                                     "is empty."));
+    }
+    latest.loadTime(highest.toInt());
+    return latest;
+}
+
+void clsTime::Display()
+{
+    if (displayHandler())
+        displayHandler()(*this);
+}
+
+clsTime::DisplayHandler clsTime::setDisplayHandler(DisplayHandler handler)
+{
+    return std::exchange(displayHandler(), std::move(handler));
+}
