@@ -1,0 +1,219 @@
+#include "records/gui/listFillers.h"
+
+#include "app/platform.h"
+#include "app/program_state.h"
+#include "errors/failure.h"
+#include "records/fields.h"
+#include "store/commands.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString UserID = QStringLiteral("lngUserID");
+const QString FirstName = QStringLiteral("strFirstName");
+const QString LastName = QStringLiteral("strLastName");
+
+template <typename Widget>
+Widget* required(Widget* widget)
+{
+    if (!widget)
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    return widget;
+}
+
+// A text column as a list shows it: a Null shows as nothing.
+QString shown(const Recordset& rs, const QString& name)
+{
+    return rs.value(name).toString();
+}
+
+// Projects in project-number order, the same on both engines.
+QString projectListStatement()
+{
+    const QString number = QStringLiteral("\"strProjectNumber\"");
+    const QString byNumber = state().cnnMain.engine() == Engine::SQLite
+                                 ? number + QStringLiteral(" COLLATE NOCASE")
+                                 : QStringLiteral("lower(%1)").arg(number);
+    return QStringLiteral("SELECT * FROM \"Project Details\" ORDER BY %1, \"lngProjectID\"")
+        .arg(byNumber);
+}
+
+} // namespace
+
+namespace globalCode {
+
+void setItemKey(QTreeWidgetItem* item, const QString& key)
+{
+    item->setData(0, Qt::UserRole, key);
+}
+
+QString itemKey(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+QTreeWidgetItem* findItemByKey(const QTreeWidget* list, const QString& key)
+{
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (itemKey(item) == key)
+            return item;
+    }
+    return nullptr;
+}
+
+void fillProjectListView(QTreeWidget* list, qint32 selectId)
+{
+    Recordset rs;
+    try {
+        required(list);
+        Command command = oneOffCommand(projectListStatement());
+        rs = getRecordset(command);
+        list->clear();
+        QTreeWidgetItem* toSelect = nullptr;
+        while (!rs.eof()) {
+            const qint32 id = records::longField(rs, QStringLiteral("lngProjectID"));
+            auto* item = new QTreeWidgetItem(list);
+            item->setText(0, shown(rs, QStringLiteral("strProjectNumber")));
+            item->setText(1, shown(rs, QStringLiteral("strProjectName")));
+            setItemKey(item, makeItemKey(id));
+            if (id == selectId)
+                toSelect = item;
+            rs.moveNext();
+        }
+        rs.close();
+        if (selectId > 0) {
+            if (!toSelect)
+                throw Failure(35601, QStringLiteral("Element not found: there is no project with "
+                                                    "the identifier %1 any more.")
+                                         .arg(selectId));
+            list->setCurrentItem(toSelect);
+            toSelect->setSelected(true);
+            list->scrollToItem(toSelect);
+        }
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (...) {
+        rs.close();
+        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillProjectListView"));
+    }
+}
+
+void fillUserListView(QTreeWidget* list)
+{
+    Recordset rs;
+    try {
+        required(list);
+        rs = getRecordset(state().commands.cmdUsersByName);
+        list->clear();
+        while (!rs.eof()) {
+            auto* item = new QTreeWidgetItem(list);
+            item->setText(0, shown(rs, LastName) + QStringLiteral(", ") + shown(rs, FirstName));
+            item->setText(1, shown(rs, QStringLiteral("strAbbreviation")));
+            setItemKey(item, makeItemKey(records::longField(rs, UserID)));
+            rs.moveNext();
+        }
+        rs.close();
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (...) {
+        rs.close();
+        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListView"));
+    }
+}
+
+void fillUserListBox(QListWidget* list)
+{
+    Recordset rs;
+    try {
+        required(list);
+        rs = getRecordset(state().commands.cmdUsersByName);
+        list->clear();
+        while (!rs.eof()) {
+            auto* item = new QListWidgetItem(
+                shown(rs, FirstName) + QLatin1Char(' ') + shown(rs, LastName), list);
+            item->setData(Qt::UserRole, records::longField(rs, UserID));
+            rs.moveNext();
+        }
+        rs.close();
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (...) {
+        rs.close();
+        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListBox"));
+    }
+}
+
+qint16 checkSelected(QTreeWidget* list)
+{
+    qint16 position = -1;
+    try {
+        required(list);
+        const int count = list->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            if (list->topLevelItem(i)->isSelected()) {
+                position = qint16(i + 1);
+                break;
+            }
+        }
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (...) {
+        errorForm(QStringLiteral("globalCode"), QStringLiteral("checkSelected"));
+    }
+    return position;
+}
+
+} // namespace globalCode
+
+namespace projectMaintenanceCode {
+
+void fillUserCombo(QComboBox* combo)
+{
+    Recordset rs;
+    try {
+        required(combo);
+        combo->clear();
+        rs = globalCode::getRecordset(state().commands.cmdUsersByName);
+        int n = 0;
+        while (!rs.eof()) {
+            combo->insertItem(n++, shown(rs, FirstName) + QLatin1Char(' ') + shown(rs, LastName),
+                              records::longField(rs, UserID));
+            rs.moveNext();
+        }
+        rs.close();
+        combo->setCurrentIndex(-1);
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (...) {
+        rs.close();
+        errorForm(QStringLiteral("projectMaintenanceCode"), QStringLiteral("fillUserCombo"));
+    }
+}
+
+qint32 getComboItemID(const QComboBox* combo)
+{
+    required(combo);
+    const int index = combo->currentIndex();
+    if (index == -1)
+        return 0;
+    return combo->itemData(index).toInt();
+}
+
+qint16 findComboIndex(const QComboBox* combo, qint32 id)
+{
+    required(combo);
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toInt() == id)
+            return qint16(i);
+    }
+    return -1;
+}
+
+} // namespace projectMaintenanceCode
