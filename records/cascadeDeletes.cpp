@@ -35,7 +35,8 @@ void deleteProjectTimes(qint32 projectId)
     Command& command = state().commands.cmdTimesByProject;
     command.setParameter(0, projectId);
     const int deleted = deleteAll(command);
-    records::trace(QStringLiteral("#timesheetCode#deleteProjectTimes %1 records deleted").arg(deleted));
+    records::trace(
+        QStringLiteral("#timesheetCode#deleteProjectTimes %1 records deleted").arg(deleted));
 }
 
 void deleteUserTimes(qint32 userId)
@@ -43,7 +44,8 @@ void deleteUserTimes(qint32 userId)
     Command& command = state().commands.cmdTimesByUser;
     command.setParameter(0, userId);
     const int deleted = deleteAll(command);
-    records::trace(QStringLiteral("#timesheetCode#deleteUserTimes %1 records deleted").arg(deleted));
+    records::trace(
+        QStringLiteral("#timesheetCode#deleteUserTimes %1 records deleted").arg(deleted));
 }
 
 } // namespace timesheetCode

@@ -86,7 +86,8 @@ qint32 clsProject::getLatestProject() const
         rs.moveLast();
         id = records::longField(rs, ProjectID);
     } else {
-        records::trace(QStringLiteral("#clsProject.getLatestProject Cannot find any project records"));
+        records::trace(
+            QStringLiteral("#clsProject.getLatestProject Cannot find any project records"));
     }
     rs.close();
     return id;
@@ -128,8 +129,9 @@ void clsProject::deleteProject()
     Recordset rs = projectRow(lngProjectID);
     if (rs.eof()) {
         records::trace(
-            QStringLiteral("#clsProject.deleteProject Error: cannot find project with lngProjectID=")
-            + QString::number(lngProjectID));
+            QStringLiteral(
+                "#clsProject.deleteProject Error: cannot find project with lngProjectID=") +
+            QString::number(lngProjectID));
         rs.close();
         return;
     }

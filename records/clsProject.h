@@ -13,12 +13,12 @@
 class clsProject
 {
 public:
-    qint32 lngProjectID = 0;  // 0: stands for no row
+    qint32 lngProjectID = 0; // 0: stands for no row
     QString strProjectNumber;
     QString strProjectName;
     QString strProjectDescription;
     QString strCustomer;
-    QDate datCreated = records::dateZero();  // records::nullDate() once cleared: no date
+    QDate datCreated = records::dateZero(); // records::nullDate() once cleared: no date
     QDate datClosed = records::dateZero();
     qint32 lngCreatedByID = 0;
     qint32 lngManagerID = 0;
@@ -51,7 +51,7 @@ public:
     // "Display").
     void Display();
     using DisplayHandler = std::function<void(clsProject&)>;
-    static DisplayHandler setDisplayHandler(DisplayHandler handler);  // returns the previous one
+    static DisplayHandler setDisplayHandler(DisplayHandler handler); // returns the previous one
 
     friend bool operator==(const clsProject& a, const clsProject& b) = default;
 };

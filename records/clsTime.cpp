@@ -30,7 +30,10 @@ Recordset timeRow(qint32 id)
 }
 
 // Hours go into the double column as the single-precision value the record holds.
-QVariant storedHours(float hours) { return double(hours); }
+QVariant storedHours(float hours)
+{
+    return double(hours);
+}
 
 } // namespace
 
@@ -101,7 +104,8 @@ void clsTime::deleteTime(qint32 id)
     ProgramState& s = state();
     Recordset rs = timeRow(id);
     if (rs.eof()) {
-        records::trace(QStringLiteral("#clsTime.deleteTime Cannot find record for selected time ID"));
+        records::trace(
+            QStringLiteral("#clsTime.deleteTime Cannot find record for selected time ID"));
         rs.close();
         return;
     }

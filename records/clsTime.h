@@ -12,7 +12,7 @@
 class clsTime
 {
 public:
-    qint32 lngID = 0;  // 0: stands for no row
+    qint32 lngID = 0; // 0: stands for no row
     qint32 lngUserID = 0;
     qint32 lngProjectID = 0;
     QString strDescription;
@@ -45,7 +45,7 @@ public:
     // installs the handler that does so. Without a handler nothing is shown.
     void Display();
     using DisplayHandler = std::function<void(clsTime&)>;
-    static DisplayHandler setDisplayHandler(DisplayHandler handler);  // returns the previous one
+    static DisplayHandler setDisplayHandler(DisplayHandler handler); // returns the previous one
 
     friend bool operator==(const clsTime& a, const clsTime& b) = default;
 };

@@ -108,8 +108,9 @@ void clsUser::deleteUser()
 {
     Recordset rs = userRow(lngUserID);
     if (rs.eof()) {
-        records::trace(QStringLiteral("#clsUser.deleteUser Error: cannot find user with lngUserID=")
-                       + QString::number(lngUserID));
+        records::trace(
+            QStringLiteral("#clsUser.deleteUser Error: cannot find user with lngUserID=") +
+            QString::number(lngUserID));
         rs.close();
         return;
     }

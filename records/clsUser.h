@@ -9,12 +9,12 @@
 class clsUser
 {
 public:
-    qint32 lngUserID = 0;  // 0: stands for no row
+    qint32 lngUserID = 0; // 0: stands for no row
     QString strFirstName;
     QString strLastName;
     QString strAbbreviation;
-    quint8 bytSecurityLevel = 0;  // 1 Normal User .. 4 Super User; 0 none chosen
-    QString strMD5;               // password digest; "" when the user has none
+    quint8 bytSecurityLevel = 0; // 1 Normal User .. 4 Super User; 0 none chosen
+    QString strMD5;              // password digest; "" when the user has none
 
     // Fills the record from the row with that identifier; without such a row nothing changes.
     // A Null password is repaired on the way: the row is given "" at once.
@@ -35,15 +35,15 @@ public:
     // Without a handler nothing is shown.
     void Display();
     using DisplayHandler = std::function<void(clsUser&)>;
-    static DisplayHandler setDisplayHandler(DisplayHandler handler);  // returns the previous one
+    static DisplayHandler setDisplayHandler(DisplayHandler handler); // returns the previous one
 
     friend bool operator==(const clsUser& a, const clsUser& b)
     {
-        return a.lngUserID == b.lngUserID && a.strFirstName == b.strFirstName
-               && a.strLastName == b.strLastName && a.strAbbreviation == b.strAbbreviation
-               && a.bytSecurityLevel == b.bytSecurityLevel && a.strMD5 == b.strMD5;
+        return a.lngUserID == b.lngUserID && a.strFirstName == b.strFirstName &&
+               a.strLastName == b.strLastName && a.strAbbreviation == b.strAbbreviation &&
+               a.bytSecurityLevel == b.bytSecurityLevel && a.strMD5 == b.strMD5;
     }
 
 private:
-    QString m_defaultPassword;  // the plain default password, only while adding
+    QString m_defaultPassword; // the plain default password, only while adding
 };

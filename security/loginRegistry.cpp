@@ -15,9 +15,10 @@ namespace {
 class KeepParameters
 {
 public:
-    explicit KeepParameters(Command& command) : m_command(command), m_saved(command.parameters())
-    {
-    }
+    explicit KeepParameters(Command& command)
+        : m_command(command)
+        , m_saved(command.parameters())
+    {}
     ~KeepParameters()
     {
         for (int i = 0; i < m_saved.size(); ++i)

@@ -36,7 +36,10 @@ QStringList selectedKeys(const QTreeWidget& list)
     return k;
 }
 
-QString key(qint32 id) { return QStringLiteral("Item_%1").arg(id); }
+QString key(qint32 id)
+{
+    return QStringLiteral("Item_%1").arg(id);
+}
 
 // A list view as the screens have it: two columns, a stale item from an earlier fill.
 void prepare(QTreeWidget& list)
@@ -227,7 +230,7 @@ private slots:
     void idsFromKeys_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("id");  // -1: the key is refused
+        QTest::addColumn<int>("id"); // -1: the key is refused
         QTest::newRow("Item_7") << "Item_7" << 7;
         QTest::newRow("Item_12") << "Item_12" << 12;
         QTest::newRow("made") << globalCode::makeItemKey(2147483647) << 2147483647;
@@ -249,14 +252,20 @@ private slots:
     void foldersOfPaths_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");  // "<program>": the program's folder
-        QTest::newRow("windows") << "C:\\Data\\tallyroll.mdb" << "C:\\Data";
-        QTest::newRow("posix") << "/srv/office/tallyroll.mdb" << "/srv/office";
-        QTest::newRow("mixed: last separator") << "/srv/a\\b/tallyroll.mdb" << "/srv/a\\b";
-        QTest::newRow("no separator") << "tallyroll.mdb" << "tallyroll.mdb";
-        QTest::newRow("empty") << "" << "<program>";
+        QTest::addColumn<QString>("folder"); // "<program>": the program's folder
+        QTest::newRow("windows") << "C:\\Data\\tallyroll.mdb"
+                                 << "C:\\Data";
+        QTest::newRow("posix") << "/srv/office/tallyroll.mdb"
+                               << "/srv/office";
+        QTest::newRow("mixed: last separator") << "/srv/a\\b/tallyroll.mdb"
+                                               << "/srv/a\\b";
+        QTest::newRow("no separator") << "tallyroll.mdb"
+                                      << "tallyroll.mdb";
+        QTest::newRow("empty") << ""
+                               << "<program>";
         QTest::newRow("null") << QString() << "<program>";
-        QTest::newRow("only a leading separator") << "\\tallyroll.mdb" << "<program>";
+        QTest::newRow("only a leading separator") << "\\tallyroll.mdb"
+                                                  << "<program>";
     }
     void foldersOfPaths()
     {

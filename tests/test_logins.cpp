@@ -63,7 +63,7 @@ private slots:
         securityCode::removeLoggedInUser(7);
         QCOMPARE(logins(office, 7), 0);
         QVERIFY(!securityCode::stillLoggedIn(7));
-        securityCode::removeLoggedInUser(7);  // none left: nothing happens
+        securityCode::removeLoggedInUser(7); // none left: nothing happens
         QCOMPARE(logins(office, 8), 1);
         QVERIFY(errors.reports.isEmpty());
     }
@@ -73,7 +73,7 @@ private slots:
         TR_REQUIRE_ENGINE();
         TestOffice office;
         office.desk();
-        securityCode::usersLoggedIn();  // an empty table
+        securityCode::usersLoggedIn(); // an empty table
         QCOMPARE(logins(office), 0);
         for (qint32 user : {3, 4, 4, 9})
             office.insertLogin(user);
@@ -114,7 +114,7 @@ private slots:
         }
         testing::MessageRecorder boxes;
         testing::EndRecorder ends;
-        query(a);  // still there
+        query(a); // still there
         QCOMPARE(ends.ends, 0);
 
         {

@@ -49,9 +49,8 @@ clsProject someProject(const QString& number, const QString& name)
 QVariant column(TestOffice& office, const QString& table, const QString& name, const QString& key,
                 qint32 id)
 {
-    return office.scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
-                             .arg(name, table, key),
-                         {id});
+    return office.scalar(
+        QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?").arg(name, table, key), {id});
 }
 
 int count(TestOffice& office, const QString& sql, const QVariantList& values = {})
@@ -133,7 +132,8 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("stored");
         QTest::newRow("none: the default password's") << "" << clsMD5().MD5("8461");
-        QTest::newRow("set beforehand: unchanged") << clsMD5().MD5("s3cret") << clsMD5().MD5("s3cret");
+        QTest::newRow("set beforehand: unchanged")
+            << clsMD5().MD5("s3cret") << clsMD5().MD5("s3cret");
     }
     void addUserStoresADigest()
     {
@@ -151,8 +151,10 @@ private slots:
         QCOMPARE(desk.usrSaved, u);
         QCOMPARE(count(office, "\"User Details\""), 1);
         QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(), stored);
-        QCOMPARE(office.scalar("SELECT \"strLastName\" FROM \"User Details\"").toString(), QStringLiteral("Smith"));
-        QCOMPARE(office.scalar("SELECT \"strAbbreviation\" FROM \"User Details\"").toString(), QStringLiteral("AS"));
+        QCOMPARE(office.scalar("SELECT \"strLastName\" FROM \"User Details\"").toString(),
+                 QStringLiteral("Smith"));
+        QCOMPARE(office.scalar("SELECT \"strAbbreviation\" FROM \"User Details\"").toString(),
+                 QStringLiteral("AS"));
         QCOMPARE(office.scalar("SELECT \"bytSecurityLevel\" FROM \"User Details\"").toInt(), 2);
     }
 
@@ -164,7 +166,8 @@ private slots:
         iniCode::writeINIFile("default", "DefaultPassword", "tulip");
         clsUser u = someUser("Ann", "Smith", "AS", 1);
         u.addUser();
-        QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(), clsMD5().MD5("tulip"));
+        QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(),
+                 clsMD5().MD5("tulip"));
         // Only the screen's usrEdit refreshes the saved copy.
         QCOMPARE(desk.usrSaved.strLastName, QString());
     }
@@ -183,14 +186,16 @@ private slots:
         desk.usrEdit.strMD5 = "";
         desk.usrEdit.editUser(ann);
         QCOMPARE(desk.usrSaved, desk.usrEdit);
-        QCOMPARE(column(office, "User Details", "strLastName", "lngUserID", ann).toString(), QStringLiteral("Smythe"));
+        QCOMPARE(column(office, "User Details", "strLastName", "lngUserID", ann).toString(),
+                 QStringLiteral("Smythe"));
         QCOMPARE(column(office, "User Details", "bytSecurityLevel", "lngUserID", ann).toInt(), 4);
         // An empty digest is written as it is.
         const QVariant digest = column(office, "User Details", "strPassword", "lngUserID", ann);
         QVERIFY(!digest.isNull());
         QCOMPARE(digest.toString(), QString());
         // The other row is untouched.
-        QCOMPARE(column(office, "User Details", "strLastName", "lngUserID", bob).toString(), QStringLiteral("Jones"));
+        QCOMPARE(column(office, "User Details", "strLastName", "lngUserID", bob).toString(),
+                 QStringLiteral("Jones"));
 
         // A password change writes usrCurrent: the saved copy stays as it was.
         const clsUser saved = desk.usrSaved;
@@ -199,7 +204,8 @@ private slots:
         desk.usrCurrent.strMD5 = clsMD5().MD5("new");
         desk.usrCurrent.editUser(bob);
         QCOMPARE(desk.usrSaved, saved);
-        QCOMPARE(column(office, "User Details", "strPassword", "lngUserID", bob).toString(), clsMD5().MD5("new"));
+        QCOMPARE(column(office, "User Details", "strPassword", "lngUserID", bob).toString(),
+                 clsMD5().MD5("new"));
 
         // A missing row: nothing written, saved copy untouched.
         desk.usrEdit.strLastName = "Nobody";
@@ -223,14 +229,14 @@ private slots:
 
         clsUser u;
         u.clear();
-        u.deleteUser();  // identifier 0
+        u.deleteUser(); // identifier 0
         QCOMPARE(count(office, "\"User Details\""), 2);
 
         u.loadUser(ann);
         u.deleteUser();
         QCOMPARE(count(office, "\"User Details\" WHERE \"lngUserID\" = ?", {ann}), 0);
         QCOMPARE(count(office, "\"User Details\" WHERE \"lngUserID\" = ?", {bob}), 1);
-        QCOMPARE(u.strFirstName, QStringLiteral("Ann"));  // the record is left as it was
+        QCOMPARE(u.strFirstName, QStringLiteral("Ann")); // the record is left as it was
         QCOMPARE(count(office, "\"Times\""), 1);         // times are the cascade's business
         u.deleteUser();                                  // gone already: nothing happens
         QCOMPARE(count(office, "\"User Details\""), 1);
@@ -250,8 +256,8 @@ private slots:
         b.clear();
         QCOMPARE(b.lngUserID, 0);
         QCOMPARE(int(b.bytSecurityLevel), 0);
-        QVERIFY(b.strFirstName.isEmpty() && b.strLastName.isEmpty() && b.strAbbreviation.isEmpty()
-                && b.strMD5.isEmpty());
+        QVERIFY(b.strFirstName.isEmpty() && b.strLastName.isEmpty() &&
+                b.strAbbreviation.isEmpty() && b.strMD5.isEmpty());
     }
 
     // ---- projects --------------------------------------------------------------------------
@@ -292,7 +298,9 @@ private slots:
         QCOMPARE(back.curBudgetLabour.tenThousandths, 10002500LL);
         QCOMPARE(back.curBudgetTravel.tenThousandths, 7500LL);
         QCOMPARE(back.datClosed, QDate(1900, 1, 1));
-        QCOMPARE(column(office, "Project Details", "curBudgetMaterial", "lngProjectID", id).toLongLong(), 2000000LL);
+        QCOMPARE(
+            column(office, "Project Details", "curBudgetMaterial", "lngProjectID", id).toLongLong(),
+            2000000LL);
     }
 
     void loadProjectRepairsANullDescription()
@@ -301,7 +309,8 @@ private slots:
         TestOffice office;
         office.desk();
         const qint32 id = office.insertProject("P1", "One", "Acme", 2, QDate(2025, 11, 3));
-        QVERIFY(column(office, "Project Details", "memProjectDescription", "lngProjectID", id).isNull());
+        QVERIFY(column(office, "Project Details", "memProjectDescription", "lngProjectID", id)
+                    .isNull());
         clsProject p;
         p.strProjectDescription = "stale";
         p.loadProject(id);
@@ -309,7 +318,8 @@ private slots:
         QCOMPARE(p.strCustomer, QStringLiteral("Acme"));
         QCOMPARE(p.datCreated, QDate(2025, 11, 3));
         QCOMPARE(p.lngManagerID, 2);
-        const QVariant repaired = column(office, "Project Details", "memProjectDescription", "lngProjectID", id);
+        const QVariant repaired =
+            column(office, "Project Details", "memProjectDescription", "lngProjectID", id);
         QVERIFY(!repaired.isNull());
         QCOMPARE(repaired.toString(), QString());
 
@@ -335,7 +345,9 @@ private slots:
         clsProject back;
         back.loadProject(one);
         QCOMPARE(back, desk.prjEdit);
-        QCOMPARE(column(office, "Project Details", "strProjectName", "lngProjectID", two).toString(), QStringLiteral("Two"));
+        QCOMPARE(
+            column(office, "Project Details", "strProjectName", "lngProjectID", two).toString(),
+            QStringLiteral("Two"));
 
         const clsProject saved = desk.prjSaved;
         desk.prjEdit.strProjectName = "Lost";
@@ -381,7 +393,7 @@ private slots:
         TestOffice office;
         ProgramState& desk = office.desk();
         testing::ErrorRecorder errors;
-        desk.prjEdit.Display();  // no screen: nothing happens
+        desk.prjEdit.Display(); // no screen: nothing happens
         QList<clsProject*> shown;
         auto previous = clsProject::setDisplayHandler([&](clsProject& p) {
             shown << &p;
@@ -402,7 +414,7 @@ private slots:
     void hoursAreSinglePrecision_data()
     {
         QTest::addColumn<double>("given");
-        QTest::addColumn<double>("expected");  // as the spreadsheet would print it
+        QTest::addColumn<double>("expected"); // as the spreadsheet would print it
         QTest::newRow("0.1") << 0.1 << 0.100000001490116;
         QTest::newRow("7.1") << 7.1 << 7.09999990463257;
         QTest::newRow("quarter") << 0.25 << 0.25;
@@ -424,8 +436,10 @@ private slots:
         t.addTime();
         const clsTime back = t.getLatestTime();
         QCOMPARE(double(back.dblHours), double(float(given)));
-        QVERIFY(std::abs(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble() - expected) < 5e-15);
-        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(), double(float(given)));
+        QVERIFY(std::abs(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble() -
+                         expected) < 5e-15);
+        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(),
+                 double(float(given)));
     }
 
     void clearedTimeBelongsToTheLoggedInUser()
@@ -513,7 +527,8 @@ private slots:
         QCOMPARE(back.datDate, QDate(2026, 3, 3));
         QCOMPARE(back.strDescription, QStringLiteral("Drawings"));
         QCOMPARE(back.dblHours, 2.5f);
-        QCOMPARE(column(office, "Times", "memDescription", "lngID", other).toString(), QStringLiteral("Other"));
+        QCOMPARE(column(office, "Times", "memDescription", "lngID", other).toString(),
+                 QStringLiteral("Other"));
 
         // The task timer's minute writes of timTimed leave timSaved alone.
         const clsTime saved = desk.timSaved;
@@ -521,7 +536,8 @@ private slots:
         desk.timTimed.dblHours += 1.0f / 60;
         desk.timTimed.editTime(other);
         QCOMPARE(desk.timSaved, saved);
-        QCOMPARE(column(office, "Times", "dblHours", "lngID", other).toDouble(), double(4.0f + 1.0f / 60));
+        QCOMPARE(column(office, "Times", "dblHours", "lngID", other).toDouble(),
+                 double(4.0f + 1.0f / 60));
 
         // A missing row: nothing written, saved copy untouched.
         t.strDescription = "Lost";
@@ -598,12 +614,16 @@ private slots:
         QCOMPARE(latest.lngUserID, ann);
         QVERIFY(latest.lngID < office.scalar("SELECT max(\"lngID\") FROM \"Times\"").toInt());
         const qint32 aProject = a.prjEdit.getLatestProject();
-        QCOMPARE(column(office, "Project Details", "strProjectNumber", "lngProjectID", aProject).toString(), QStringLiteral("A-1"));
+        QCOMPARE(column(office, "Project Details", "strProjectNumber", "lngProjectID", aProject)
+                     .toString(),
+                 QStringLiteral("A-1"));
         {
             DeskScope onB(*b);
             QCOMPARE(b->timTimed.getLatestTime().strDescription, QStringLiteral("Bob's"));
             const qint32 bProject = clsProject().getLatestProject();
-            QCOMPARE(column(office, "Project Details", "strProjectNumber", "lngProjectID", bProject).toString(), QStringLiteral("B-1"));
+            QCOMPARE(column(office, "Project Details", "strProjectNumber", "lngProjectID", bProject)
+                         .toString(),
+                     QStringLiteral("B-1"));
         }
 
         // Once this desk's own entry is gone, it is not returned any more.
@@ -644,9 +664,11 @@ private slots:
             }
             a.usrEdit.strLastName = aText = "A";
             a.usrEdit.editUser(id);
-            QCOMPARE(column(office, table, "strFirstName", key, id).toString(), QStringLiteral("Ann"));
+            QCOMPARE(column(office, table, "strFirstName", key, id).toString(),
+                     QStringLiteral("Ann"));
         } else if (record == "project") {
-            table = "Project Details", key = "lngProjectID", textColumn = "strProjectName", id = project;
+            table = "Project Details", key = "lngProjectID", textColumn = "strProjectName",
+            id = project;
             a.prjEdit.loadProject(id);
             {
                 DeskScope onB(*b);
@@ -657,7 +679,8 @@ private slots:
             }
             a.prjEdit.strProjectName = aText = "A";
             a.prjEdit.editProject(id);
-            QCOMPARE(column(office, table, "strCustomer", key, id).toString(), QStringLiteral("Acme"));
+            QCOMPARE(column(office, table, "strCustomer", key, id).toString(),
+                     QStringLiteral("Acme"));
         } else {
             table = "Times", key = "lngID", textColumn = "memDescription", id = time;
             a.timEdit.loadTime(id);
@@ -715,10 +738,15 @@ private slots:
             timesheetCode::deleteProjectTimes(gone);
         else
             timesheetCode::deleteUserTimes(gone);
-        QCOMPARE(count(office, QStringLiteral("\"Times\" WHERE \"%1\" = ?").arg(column), {gone}), 0);
+        QCOMPARE(count(office, QStringLiteral("\"Times\" WHERE \"%1\" = ?").arg(column), {gone}),
+                 0);
         QCOMPARE(count(office, "\"Times\""), 8);
         // Everything of the other project or user is still there, open and invoiced.
-        QCOMPARE(count(office, QStringLiteral("\"Times\" WHERE \"%1\" <> ? AND \"blnInvoiced\" = ?").arg(column), {gone, true}), 4);
+        QCOMPARE(
+            count(office,
+                  QStringLiteral("\"Times\" WHERE \"%1\" <> ? AND \"blnInvoiced\" = ?").arg(column),
+                  {gone, true}),
+            4);
         QCOMPARE(count(office, "\"Project Details\""), 3);
         QCOMPARE(count(office, "\"User Details\""), 2);
     }

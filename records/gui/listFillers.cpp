@@ -16,8 +16,7 @@ const QString UserID = QStringLiteral("lngUserID");
 const QString FirstName = QStringLiteral("strFirstName");
 const QString LastName = QStringLiteral("strLastName");
 
-template <typename Widget>
-Widget* required(Widget* widget)
+template <typename Widget> Widget* required(Widget* widget)
 {
     if (!widget)
         throw Failure(91, QStringLiteral("Object variable or With block variable not set"));

@@ -19,7 +19,7 @@ namespace globalCode {
 // ---- item keys -------------------------------------------------------------------------------
 // The key is kept as Qt::UserRole data of column 0.
 void setItemKey(QTreeWidgetItem* item, const QString& key);
-QString itemKey(const QTreeWidgetItem* item);  // "" for an item without a key
+QString itemKey(const QTreeWidgetItem* item); // "" for an item without a key
 // The top-level item with that key, or nullptr.
 QTreeWidgetItem* findItemByKey(const QTreeWidget* list, const QString& key);
 
