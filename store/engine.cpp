@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <bit>
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,11 +30,31 @@ Failure engineFailure(const QSqlError& error, const QString& what)
 
 // Column names carry their type in their prefix; values read from either engine are turned
 // into one form per type, so the rest of the program never sees an engine's own.
-QVariant normalise(const QString& column, const QVariant& raw)
+using Kind = ValueKind;
+
+Kind kindOf(const QString& column)
+{
+    if (column.startsWith(QLatin1String("dat")))
+        return Kind::Date;
+    if (column.startsWith(QLatin1String("bln")))
+        return Kind::Bool;
+    if (column.startsWith(QLatin1String("cur")))
+        return Kind::Int64;
+    if (column.startsWith(QLatin1String("lng")) || column.startsWith(QLatin1String("byt")))
+        return Kind::Int32;
+    if (column.startsWith(QLatin1String("dbl")) || column.startsWith(QLatin1String("SumOf")))
+        return Kind::Double;
+    if (column.startsWith(QLatin1String("str")) || column.startsWith(QLatin1String("mem")))
+        return Kind::Text;
+    return Kind::Any;
+}
+
+QVariant normalise(Kind kind, const QVariant& raw)
 {
     if (raw.isNull())
         return QVariant();
-    if (column.startsWith(QLatin1String("dat"))) {
+    switch (kind) {
+    case Kind::Date: {
         if (raw.typeId() == QMetaType::QDate)
             return raw;
         if (raw.typeId() == QMetaType::QDateTime)
@@ -41,17 +63,71 @@ QVariant normalise(const QString& column, const QVariant& raw)
         QDate d = QDate::fromString(text.left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : raw;
     }
-    if (column.startsWith(QLatin1String("bln")))
+    case Kind::Bool:
         return raw.toBool();
-    if (column.startsWith(QLatin1String("cur")))
+    case Kind::Int64:
         return raw.toLongLong();
-    if (column.startsWith(QLatin1String("lng")) || column.startsWith(QLatin1String("byt")))
+    case Kind::Int32:
         return raw.toInt();
-    if (column.startsWith(QLatin1String("dbl")) || column.startsWith(QLatin1String("SumOf")))
+    case Kind::Double:
         return raw.toDouble();
-    if (column.startsWith(QLatin1String("str")) || column.startsWith(QLatin1String("mem")))
+    case Kind::Text:
         return raw.toString();
+    case Kind::Any:
+        break;
+    }
     return raw;
+}
+
+QVariant normalise(const QString& column, const QVariant& raw)
+{
+    return normalise(kindOf(column), raw);
+}
+
+// "YYYY-MM-DD" at the start of an SQLite text, as the date it names (invalid otherwise).
+QDate isoDate(const char* text, int length)
+{
+    if (length < 10 || text[4] != '-' || text[7] != '-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return QDate();
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+// A value of an SQLite result column as Qt's SQLite driver gives it.
+QVariant sqliteValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    }
+}
+
+Failure sqliteFailure(sqlite3* handle, const QString& what = QString())
+{
+    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (!what.isEmpty())
+        text = what + QStringLiteral(": ") + text;
+    return Failure(Failure::DatabaseError, text, Source);
 }
 
 QVariant storedForm(Engine engine, const QVariant& value)
@@ -208,6 +284,11 @@ void Connection::openPostgreSQL(const Location& loc)
                             QStringLiteral("Cannot connect to %1").arg(loc.toString()));
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // The commands run again and again with ranges from one day to many years: a plan made for
+    // the values of each run, not one generic plan for all, which the server would otherwise
+    // settle on after a few runs (and which reads a ten-year range by index, several times
+    // slower than a scan).
+    q.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
 }
 
 void Connection::checkSchema()
@@ -233,6 +314,7 @@ void Connection::checkSchema()
 
 void Connection::close()
 {
+    finalizeStatements();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -302,6 +384,99 @@ bool Connection::hasTable(const QString& table) const
     return isOpen() && database().tables(QSql::Tables).contains(table);
 }
 
+void Connection::finalizeStatements()
+{
+    // Before the engine's connection closes: it refuses to close with statements still open.
+    for (sqlite3_stmt* statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
+}
+
+sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
+{
+    if (m_engine != Engine::SQLite)
+        return nullptr;
+    if (sqlite3_stmt* known = m_statements.value(sql))
+        return known;
+    if (!isOpen())
+        throw Failure(Failure::DatabaseError,
+                      QStringLiteral("The database connection is closed."), Source);
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Failure(Failure::DatabaseError,
+                      QStringLiteral("The SQLite driver gives no connection handle."), Source);
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr)
+        != SQLITE_OK) {
+        const Failure failure = sqliteFailure(db);
+        sqlite3_finalize(statement);
+        throw failure;
+    }
+    // Statements built at run time are few; should they pile up, start afresh.
+    if (m_statements.size() >= 256)
+        const_cast<Connection*>(this)->finalizeStatements();
+    m_statements.insert(sql, statement);
+    return statement;
+}
+
+void Connection::bindSQLite(sqlite3_stmt* statement, const QVariantList& values) const
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (sqlite3_bind_parameter_count(statement) != values.size())
+        throw Failure(Failure::DatabaseError, QStringLiteral("Parameter count mismatch"), Source);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant v = storedForm(m_engine, values.at(i));
+        int rc = SQLITE_OK;
+        const bool null = v.isNull()
+                          || (v.typeId() == QMetaType::QString && v.toString().isNull())
+                          || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
+        if (null) {
+            rc = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(statement, i + 1, sqlite3_int64(v.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(statement, i + 1, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(sqlite3_db_handle(statement));
+    }
+}
+
 QString quoteName(const QString& name)
 {
     QString escaped = name;
@@ -316,17 +491,236 @@ Recordset::Recordset(QSqlQuery& query, const Connection* connection, QString tab
 {
     const QSqlRecord rec = query.record();
     const int cols = rec.count();
+    QStringList names;
     for (int c = 0; c < cols; ++c)
-        m_names << rec.fieldName(c);
+        names << rec.fieldName(c);
+    setNames(names);
     if (query.isSelect()) {
         while (query.next()) {
             for (int c = 0; c < cols; ++c)
-                m_values.push_back(normalise(m_names.at(c), query.value(c)));
+                appendCell(c, normalise(m_columns[size_t(c)].kind, query.value(c)));
             ++m_rows;
         }
     }
     m_deleted.assign(size_t(m_rows), 0);
     m_pos = 0;
+}
+
+Recordset::Recordset(sqlite3_stmt* statement, const Connection* connection, QString table,
+                     QString key)
+    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)), m_open(true)
+{
+    // The first step comes before the names: it prepares the statement again when a table
+    // changed since it was prepared, and a SELECT * then has the table's new columns.
+    int rc = sqlite3_step(statement);
+    const int cols = sqlite3_column_count(statement);
+    QStringList names;
+    for (int c = 0; c < cols; ++c) {
+        // Named as Qt's SQLite driver names them: without quotes or a table in front.
+        QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        name.remove(QLatin1Char('"'));
+        names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    }
+    setNames(names);
+    // The usual forms are stored straight from the engine; anything else goes the way of a
+    // value read through Qt's driver.
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
+        for (int c = 0; c < cols; ++c) {
+            Column& column = m_columns[size_t(c)];
+            const int type = sqlite3_column_type(statement, c);
+            if (type == SQLITE_NULL) {
+                appendCell(c, QVariant());
+                continue;
+            }
+            bool stored = true;
+            switch (column.kind) {
+            case Kind::Int32:
+            case Kind::Int64:
+            case Kind::Bool:
+                if (type == SQLITE_INTEGER) {
+                    const qint64 v = sqlite3_column_int64(statement, c);
+                    column.numbers.push_back(column.kind == Kind::Int64 ? v
+                                             : column.kind == Kind::Int32
+                                                 ? qint64(qint32(v))
+                                                 : qint64(v != 0));
+                } else {
+                    stored = false;
+                }
+                break;
+            case Kind::Double:
+                if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+                    column.numbers.push_back(
+                        std::bit_cast<qint64>(sqlite3_column_double(statement, c)));
+                else
+                    stored = false;
+                break;
+            case Kind::Date: {
+                const QDate d =
+                    type == SQLITE_TEXT
+                        ? isoDate(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                  sqlite3_column_bytes(statement, c))
+                        : QDate();
+                if (d.isValid())
+                    column.numbers.push_back(d.toJulianDay());
+                else
+                    stored = false;
+                break;
+            }
+            case Kind::Text:
+                if (type == SQLITE_TEXT)
+                    column.texts.push_back(QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                        sqlite3_column_bytes(statement, c)));
+                else
+                    stored = false;
+                break;
+            case Kind::Any:
+                stored = false;
+                break;
+            }
+            if (stored)
+                column.nulls.push_back(false);
+            else
+                appendCell(c, normalise(column.kind, sqliteValue(statement, c)));
+        }
+        ++m_rows;
+    }
+    if (rc != SQLITE_DONE) {
+        const Failure failure = sqliteFailure(sqlite3_db_handle(statement));
+        sqlite3_reset(statement);
+        throw failure;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_deleted.assign(size_t(m_rows), 0);
+    m_pos = 0;
+}
+
+void Recordset::setNames(const QStringList& names)
+{
+    m_names = names;
+    m_columns.assign(size_t(names.size()), Column());
+    for (int c = 0; c < names.size(); ++c)
+        m_columns[size_t(c)].kind = kindOf(names.at(c));
+}
+
+QVariant Recordset::cell(int row, int column) const
+{
+    const Column& col = m_columns[size_t(column)];
+    if (col.nulls[size_t(row)])
+        return QVariant();
+    switch (col.kind) {
+    case Kind::Int32:
+        return int(col.numbers[size_t(row)]);
+    case Kind::Int64:
+        return col.numbers[size_t(row)];
+    case Kind::Double:
+        return std::bit_cast<double>(col.numbers[size_t(row)]);
+    case Kind::Bool:
+        return col.numbers[size_t(row)] != 0;
+    case Kind::Date:
+        return QDate::fromJulianDay(col.numbers[size_t(row)]);
+    case Kind::Text:
+        return col.texts[size_t(row)];
+    case Kind::Any:
+        break;
+    }
+    return col.others[size_t(row)];
+}
+
+namespace {
+
+// Whether a normalised value has the form a column keeps (a null fits every column).
+bool fits(Kind kind, const QVariant& value)
+{
+    switch (kind) {
+    case Kind::Int32:
+        return value.typeId() == QMetaType::Int;
+    case Kind::Int64:
+        return value.typeId() == QMetaType::LongLong;
+    case Kind::Double:
+        return value.typeId() == QMetaType::Double;
+    case Kind::Bool:
+        return value.typeId() == QMetaType::Bool;
+    case Kind::Date:
+        return value.typeId() == QMetaType::QDate;
+    case Kind::Text:
+        return value.typeId() == QMetaType::QString;
+    case Kind::Any:
+        return true;
+    }
+    return false;
+}
+
+qint64 numberOf(Kind kind, const QVariant& value)
+{
+    switch (kind) {
+    case Kind::Double:
+        return std::bit_cast<qint64>(value.toDouble());
+    case Kind::Date:
+        return value.toDate().toJulianDay();
+    case Kind::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value.toLongLong();
+    }
+}
+
+} // namespace
+
+void Recordset::makeAny(int column)
+{
+    Column& col = m_columns[size_t(column)];
+    if (col.kind == Kind::Any)
+        return;
+    std::vector<QVariant> all;
+    all.reserve(col.nulls.size());
+    for (size_t r = 0; r < col.nulls.size(); ++r)
+        all.push_back(cell(int(r), column));
+    col.kind = Kind::Any;
+    col.numbers = {};
+    col.texts = {};
+    col.others = std::move(all);
+}
+
+void Recordset::appendCell(int column, const QVariant& value)
+{
+    const bool null = !value.isValid();
+    if (!null && !fits(m_columns[size_t(column)].kind, value))
+        makeAny(column);
+    Column& col = m_columns[size_t(column)];
+    col.nulls.push_back(null);
+    switch (col.kind) {
+    case Kind::Text:
+        col.texts.push_back(null ? QString() : value.toString());
+        break;
+    case Kind::Any:
+        col.others.push_back(value);
+        break;
+    default:
+        col.numbers.push_back(null ? 0 : numberOf(col.kind, value));
+        break;
+    }
+}
+
+void Recordset::setCell(int row, int column, const QVariant& value)
+{
+    const bool null = !value.isValid();
+    if (!null && !fits(m_columns[size_t(column)].kind, value))
+        makeAny(column);
+    Column& col = m_columns[size_t(column)];
+    col.nulls[size_t(row)] = null;
+    switch (col.kind) {
+    case Kind::Text:
+        col.texts[size_t(row)] = null ? QString() : value.toString();
+        break;
+    case Kind::Any:
+        col.others[size_t(row)] = value;
+        break;
+    default:
+        col.numbers[size_t(row)] = null ? 0 : numberOf(col.kind, value);
+        break;
+    }
 }
 
 bool Recordset::eof() const { return !m_open || m_pos >= m_rows || m_rows == 0; }
@@ -420,10 +814,11 @@ void Recordset::checkCurrent() const
 QVariant Recordset::value(int index) const
 {
     checkCurrent();
-    fieldName(index);
+    if (index < 0 || index >= m_names.size())
+        fieldName(index);  // raises the failure for a field that is not there
     if (m_pending != Pending::None)
         return m_edit[size_t(index)];
-    return m_values[size_t(m_pos) * size_t(m_names.size()) + size_t(index)];
+    return cell(m_pos, index);
 }
 
 QVariant Recordset::value(const QString& name) const
@@ -440,12 +835,14 @@ void Recordset::setValue(const QString& name, const QVariant& value)
                       Source);
     if (m_pending == Pending::None) {
         const size_t cols = size_t(m_names.size());
-        m_edit.assign(m_values.begin() + std::ptrdiff_t(size_t(m_pos) * cols),
-                      m_values.begin() + std::ptrdiff_t(size_t(m_pos + 1) * cols));
+        m_edit.clear();
+        m_edit.reserve(cols);
+        for (size_t c = 0; c < cols; ++c)
+            m_edit.push_back(cell(m_pos, int(c)));
         m_set.assign(cols, 0);
         m_pending = Pending::Edit;
     }
-    m_edit[size_t(index)] = normalise(name, value);
+    m_edit[size_t(index)] = normalise(m_columns[size_t(index)].kind, value);
     m_set[size_t(index)] = 1;
 }
 
@@ -458,7 +855,8 @@ void Recordset::addNew()
                       Source);
     flushPending();
     const size_t cols = size_t(m_names.size());
-    m_values.resize(m_values.size() + cols);
+    for (size_t c = 0; c < cols; ++c)
+        appendCell(int(c), QVariant());
     m_deleted.push_back(0);
     m_pos = m_rows++;
     m_edit.assign(cols, QVariant());
@@ -473,7 +871,7 @@ QString Recordset::matchClause(int row, QVariantList* binds) const
     QStringList parts;
     const size_t cols = size_t(m_names.size());
     for (size_t c = 0; c < cols; ++c) {
-        const QVariant& v = m_values[size_t(row) * cols + c];
+        const QVariant v = cell(row, int(c));
         const QString col = quoteName(m_names.at(qsizetype(c)));
         if (v.isNull()) {
             parts << col + QStringLiteral(" IS NULL");
@@ -550,8 +948,8 @@ void Recordset::update()
                 throw rowChanged();
         }
     }
-    std::copy(m_edit.begin(), m_edit.end(),
-              m_values.begin() + std::ptrdiff_t(size_t(m_pos) * cols));
+    for (size_t c = 0; c < cols; ++c)
+        setCell(m_pos, int(c), m_edit[c]);
     m_pending = Pending::None;
     m_edit.clear();
     m_set.clear();
@@ -597,8 +995,8 @@ void Recordset::close()
     // Like the engine's own record sets, closing writes nothing still pending; it is dropped.
     m_pending = Pending::None;
     m_open = false;
-    m_values.clear();
-    m_values.shrink_to_fit();
+    m_columns.clear();
+    m_columns.shrink_to_fit();
     m_deleted.clear();
     m_rows = 0;
     m_pos = 0;
@@ -650,6 +1048,13 @@ QSqlQuery& Command::prepared()
 
 Recordset Command::open()
 {
+    if (m_connection && m_connection->engine() == Engine::SQLite && m_connection->isOpen()) {
+        // SQLite: the rows go straight from the engine into the record set, without a variant
+        // for every value on the way.
+        sqlite3_stmt* statement = m_connection->sqliteStatement(m_sql);
+        m_connection->bindSQLite(statement, m_params);
+        return Recordset(statement, m_connection, m_table, m_key);
+    }
     QSqlQuery& query = prepared();
     m_connection->bind(query, m_params);
     m_connection->run(query, QString());

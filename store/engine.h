@@ -6,6 +6,7 @@
 //
 // Works the same over SQLite (a file) and PostgreSQL (a server).
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -14,6 +15,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct sqlite3_stmt;
+
+// The form a column's values take, from the prefix of its name (lng, cur, dbl, bln, dat, str...).
+enum class ValueKind : quint8 { Int32, Int64, Double, Bool, Date, Text, Any };
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -67,15 +73,24 @@ public:
     // Runs a prepared query; raises a Failure with the engine's message.
     void run(QSqlQuery& query, const QString& what) const;
 
+    // On SQLite, the engine's own prepared statement for sql, prepared once and kept until the
+    // connection closes; record sets read their rows through it (see Command::open). Raises a
+    // Failure with the engine's message.
+    sqlite3_stmt* sqliteStatement(const QString& sql) const;
+    // Binds values to an SQLite statement the way bind() does for a query.
+    void bindSQLite(sqlite3_stmt* statement, const QVariantList& values) const;
+
 private:
     void openSQLite(const Location& location);
     void openPostgreSQL(const Location& location);
     void checkSchema();
+    void finalizeStatements();
 
     QString m_name;
     QString m_location;
     Engine m_engine = Engine::SQLite;
     quint64 m_generation = 0;
+    mutable QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 // Double-quotes an SQL identifier ("Project Details").
@@ -90,6 +105,9 @@ public:
     // to and its key column; an empty table makes the record set read-only, an empty key
     // locates rows by their values alone.
     Recordset(QSqlQuery& query, const Connection* connection, QString table, QString key);
+    // The same, from an SQLite statement whose values are bound: reads every row, then resets
+    // the statement for its next use.
+    Recordset(sqlite3_stmt* statement, const Connection* connection, QString table, QString key);
 
     bool isOpen() const { return m_open; }
     bool eof() const;
@@ -123,6 +141,27 @@ public:
     qint64 lastInsertedId() const { return m_lastInsertedId; }
 
 private:
+    // One column of the rows read, kept in the form its name's prefix gives so that a large
+    // result takes little memory: whole numbers, truth values, dates (as Julian days) and
+    // doubles (as their bits) in eight bytes each, texts as strings, anything else (and a column
+    // that came to hold a value of another form) as variants.
+    struct Column
+    {
+        ValueKind kind = ValueKind::Any;
+        std::vector<qint64> numbers;
+        std::vector<QString> texts;
+        std::vector<QVariant> others;
+        std::vector<bool> nulls;
+    };
+
+    void setNames(const QStringList& names);
+    QVariant cell(int row, int column) const;
+    // Appends a value (normalised for its column) to a column; setCell replaces one.
+    void appendCell(int column, const QVariant& value);
+    void setCell(int row, int column, const QVariant& value);
+    // Keeps a column as variants from now on.
+    void makeAny(int column);
+
     int fieldIndex(const QString& name) const;
     void checkCurrent() const;
     void flushPending();
@@ -135,7 +174,7 @@ private:
     QString m_table;
     QString m_key;
     QStringList m_names;
-    std::vector<QVariant> m_values;  // rows * columns, as last read or written
+    std::vector<Column> m_columns;  // the rows as last read or written
     std::vector<char> m_deleted;
     int m_rows = 0;
     int m_pos = 0;

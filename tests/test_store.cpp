@@ -1,7 +1,9 @@
 #include "store/commands.h"
 #include "tests/support/fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -239,6 +241,67 @@ private slots:
         QVERIFY(!desk.blnExecuting);
         globalCode::makeConnection();
         QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+    }
+
+    // A record set keeps each column in the form its name gives; a value of another form is
+    // kept as it was read, also after rows of the usual form.
+    void valuesOfAnotherFormAreKeptAsRead()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        office.desk();
+        Command mixed = globalCode::oneOffCommand(
+            "SELECT 1 AS \"lngOrder\", '2026-01-05' AS \"datWhen\", 12 AS \"strCode\", NULL AS "
+            "\"lngNone\" UNION ALL SELECT 2, 'soon', 13, 4 ORDER BY 1");
+        Recordset rs = globalCode::getRecordset(mixed);
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.value("datWhen"), QVariant(QDate(2026, 1, 5)));
+        QCOMPARE(rs.value("strCode"), QVariant(QStringLiteral("12")));
+        QVERIFY(!rs.value("lngNone").isValid());
+        rs.moveNext();
+        QCOMPARE(rs.value("datWhen"), QVariant(QStringLiteral("soon")));
+        QCOMPARE(rs.value("strCode"), QVariant(QStringLiteral("13")));
+        QCOMPARE(rs.value("lngNone"), QVariant(4));
+        rs.moveFirst();
+        QCOMPARE(rs.value("datWhen"), QVariant(QDate(2026, 1, 5)));
+    }
+
+    // Closing the connection lets go of the database file, statements kept for reading and all.
+    void closingReleasesTheFile()
+    {
+        if (testing::onPostgreSQL())
+            QSKIP("a file of SQLite's only");
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertUser("Ann", "Smith", "AS", 1);
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+        const auto filesOpen = [&office] {
+            int n = 0;
+            const QString file = QFileInfo(office.location()).canonicalFilePath();
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+                n += fd.symLinkTarget() == file ? 1 : 0;
+            return n;
+        };
+        const int before = filesOpen();
+        QVERIFY(before >= 1);
+        desk.cnnMain.close();
+        QCOMPARE(filesOpen(), before - 1);
+    }
+
+    // A kept statement follows a table that gained a column.
+    void readingFollowsAChangedTable()
+    {
+        TR_REQUIRE_ENGINE();
+        if (testing::onPostgreSQL())
+            QSKIP("the server refuses a prepared SELECT * whose table gained a column");
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertUser("Ann", "Smith", "AS", 1);
+        QVERIFY(!globalCode::getRecordset(desk.commands.cmdUsersByName).hasField("strNote"));
+        office.execute("ALTER TABLE \"User Details\" ADD \"strNote\" VARCHAR(20)");
+        office.execute("UPDATE \"User Details\" SET \"strNote\" = 'new'");
+        Recordset rs = globalCode::getRecordset(desk.commands.cmdUsersByName);
+        QCOMPARE(rs.value("strNote").toString(), QStringLiteral("new"));
     }
 };
 
