@@ -1,11 +1,9 @@
-#include "app/gui/message_boxes.h"
-
-#include <QApplication>
+#include "app/gui/application.h"
+#include "app/gui/startup.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallyroll Lite"));
-    gui::installMessageBoxes();
-    return 0;
+    gui::Application app(argc, argv);
+    globalCode::initialise();
+    return gui::Application::exec();
 }

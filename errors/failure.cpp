@@ -1,13 +1,16 @@
 #include "errors/failure.h"
 
+#include "app/platform.h"
+
 #include <QTextStream>
 #include <new>
 
 Failure::Failure(long number, QString description, QString source)
-    : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
-      m_what(m_description.toUtf8())
-{
-}
+    : m_number(number)
+    , m_description(std::move(description))
+    , m_source(std::move(source))
+    , m_what(m_description.toUtf8())
+{}
 
 namespace {
 ErrorFormHandler& handler()
@@ -22,10 +25,10 @@ ErrorReport describeCurrentException(const QString& module, const QString& proce
     ErrorReport report;
     report.module = module;
     report.procedure = procedure;
+    if (!std::current_exception())
+        return report; // nothing is being handled: number 0, no description, no source
     try {
-        if (std::current_exception())
-            std::rethrow_exception(std::current_exception());
-        report.description = QStringLiteral("Unknown error");
+        std::rethrow_exception(std::current_exception());
     } catch (const Failure& f) {
         report.number = f.number();
         report.description = f.description();
@@ -46,8 +49,25 @@ ErrorReport describeCurrentException(const QString& module, const QString& proce
     return report;
 }
 
+QString errorText(const ErrorReport& report)
+{
+    return QStringLiteral("Error Number: ") + QString::number(report.number) + QLatin1Char(' ') +
+           report.description + QStringLiteral(" has been raised by ") + report.source +
+           QStringLiteral(".\r\nThis error was raised in ") + report.module + QLatin1Char('.') +
+           report.procedure;
+}
+
 void errorForm(const QString& module, const QString& procedure)
 {
+    if (std::current_exception()) {
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const platform::ProgramEnded&) {
+            throw;
+        } catch (...) {
+            // A failure: reported below.
+        }
+    }
     const ErrorReport report = describeCurrentException(module, procedure);
     if (handler()) {
         handler()(report);

@@ -23,6 +23,14 @@ const QHash<QString, QString>& extraDefaults()
 {
     static const QHash<QString, QString> defaults{
         {QStringLiteral("DefaultPassword"), QStringLiteral("8461")},
+        // The maker's addresses: error reports, the About box and the splash screen.
+        {QStringLiteral("SupportEmail"), QStringLiteral("support@velquor.example")},
+        {QStringLiteral("GeneralEmail"), QStringLiteral("info@velquor.example")},
+        {QStringLiteral("WebSite"), QStringLiteral("https://www.velquor.example/")},
+        // Where error reports are mailed from and through; a relay that wants a user name and
+        // password finds them in the user's ~/.netrc, never here.
+        {QStringLiteral("SmtpServer"), QStringLiteral("smtp://localhost:25")},
+        {QStringLiteral("SmtpSender"), QStringLiteral("tallyroll@localhost")},
     };
     return defaults;
 }

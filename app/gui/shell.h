@@ -1,0 +1,41 @@
+#pragma once
+// Where the other subsystems plug into the application shell: the screens that navigation opens,
+// found by their key, and the few operations of other subsystems that the main window and the
+// end of the program call.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class frmMDIMain;
+
+namespace shell {
+
+// Makes a new instance of a screen. The main window opens it as its key says: "Login" as a modal
+// dialog over the main window, "Options" as a modeless dialog, the others as maximised child
+// windows of the main window's work area. A child window is made without a parent.
+using ScreenFactory = std::function<QWidget*(frmMDIMain& main)>;
+
+// Registers the screen of a navigation key (an empty factory removes it) and returns the factory
+// it replaces. A key without a screen opens nothing.
+ScreenFactory registerScreen(const QString& key, ScreenFactory factory);
+ScreenFactory screenFactory(const QString& key);
+
+// The operations of other subsystems that the shell calls. An empty one is not called.
+struct Hooks
+{
+    // The access rights of the logged-in user: enables the toolbar buttons and menu items of the
+    // main window. Without it the main window is set for nobody logged in.
+    std::function<void(frmMDIMain& main)> enableToolBar;
+    // The password change of the logged-in user ("&Change Password").
+    std::function<void(frmMDIMain& main)> changePassword;
+    // Stops the task timer and saves the timed hours (asked for when the program ends while a
+    // task is timed).
+    std::function<void()> doTimerStop;
+};
+Hooks& hooks();
+
+// Registers the program's screens and hooks; start-up calls it once.
+void registerScreens();
+
+} // namespace shell

@@ -1,0 +1,76 @@
+#include "help/gui/frmAbout.h"
+
+#include "app/gui/resources.h"
+#include "app/platform.h"
+#include "app/version.h"
+#include "errors/failure.h"
+#include "errors/mail.h"
+#include "help/system_info.h"
+#include "ui_frmAbout.h"
+
+namespace {
+const QString Module = QStringLiteral("frmAbout");
+}
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::frmAbout>())
+{
+    gui::initResources();
+    ui->setupUi(this);
+    // A fixed dialog without the help button of the title bar.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cmdSysInfo, &QPushButton::clicked, this, [this] {
+        guardHandler(Module, QStringLiteral("cmdSysInfo_Click"), [this] { StartSysInfo(); });
+    });
+    connect(ui->Label1, &QLabel::linkActivated, this, [this] {
+        guardHandler(Module, QStringLiteral("Label1_Click"), [this] { Label1_Click(); });
+    });
+    connect(ui->Label3, &QLabel::linkActivated, this, [this] {
+        guardHandler(Module, QStringLiteral("Label3_Click"), [this] { Label3_Click(); });
+    });
+    connect(ui->Label4, &QLabel::linkActivated, this, [this] {
+        guardHandler(Module, QStringLiteral("Label4_Click"), [this] { Label4_Click(); });
+    });
+    guardHandler(Module, QStringLiteral("Form_Load"), [this] { Form_Load(); });
+    adjustSize();
+    setFixedSize(size());
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::Form_Load()
+{
+    setWindowTitle(QStringLiteral("About ") + platform::applicationTitle());
+    ui->lblVersion->setText(QStringLiteral("Version ") + globalCode::versionNumber());
+    ui->lblTitle->setText(platform::applicationTitle());
+    const QString site = errors::webSiteAddress().toHtmlEscaped();
+    ui->Label4->setText(QStringLiteral("<a href=\"site\">%1</a>").arg(site));
+}
+
+void frmAbout::Label1_Click()
+{
+    platform::openWithDesktop(QStringLiteral("mailto:") + errors::supportAddress());
+}
+
+void frmAbout::Label3_Click()
+{
+    platform::openWithDesktop(QStringLiteral("mailto:") + errors::generalAddress());
+}
+
+void frmAbout::Label4_Click()
+{
+    platform::openWithDesktop(errors::webSiteAddress());
+}
+
+void frmAbout::StartSysInfo()
+{
+    try {
+        platform::messageBox(help::systemInformation(), platform::Buttons::Ok,
+                             platform::Icon::Information, QStringLiteral("System Information"));
+    } catch (...) {
+        platform::messageBox(QStringLiteral("System Information Is Unavailable At This Time"),
+                             platform::Buttons::Ok, platform::Icon::None);
+    }
+}
