@@ -76,6 +76,14 @@ EndRecorder::~EndRecorder() { platform::setEndHandler(m_previous); }
 
 TestOffice::TestOffice(schema::PasswordColumn password)
 {
+    // A test that ends the program without expecting it must fail, not leave the process with
+    // a clean exit code.
+    if (platform::EndHandler expected = platform::setEndHandler(nullptr))
+        platform::setEndHandler(expected);
+    else
+        platform::setEndHandler([](int code) {
+            qFatal("the program was ended (exit code %d) without the test expecting it", code);
+        });
     platform::setProgramFolder(m_dir.path());
     if (onPostgreSQL()) {
         static std::atomic<int> counter{0};
