@@ -3,6 +3,7 @@
 
 #include "app/gui/application.h"
 #include "app/gui/frmMDIMain.h"
+#include "app/gui/frmSplash.h"
 #include "app/gui/shell.h"
 #include "app/gui/startup.h"
 #include "app/placement.h"
@@ -345,6 +346,44 @@ private slots:
         QVERIFY(main().isVisible());
         QVERIFY(state().cnnMain.isOpen());
         QCOMPARE(m_ends->ends, 0);
+    }
+
+    void splashScreenShowsTheProgram()
+    {
+        iniCode::writeINIFile(QStringLiteral("default"), QStringLiteral("WebSite"),
+                              QStringLiteral("https://velquor.test/"));
+        frmSplash splash;
+        const auto text = [&splash](const char* name) {
+            return splash.findChild<QLabel*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(text("lblVersion"), QStringLiteral("Version 2.0.0"));
+        QCOMPARE(text("lblProductName"), QStringLiteral("TallyrollLite"));
+        QCOMPARE(text("lblCompanyProduct"), QStringLiteral("Velquor Software"));
+        QCOMPARE(text("lblPlatform"), QStringLiteral("Win98/ME/NT/2K/XP"));
+        QCOMPARE(text("lblCompany"), QStringLiteral("https://velquor.test/"));
+        QVERIFY(!splash.findChild<QLabel*>(QStringLiteral("imgLogo"))->pixmap().isNull());
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash.minimumSize(), splash.maximumSize());
+    }
+
+    void splashScreenGoesOnAKeyOrAClick_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("key") << true;
+        QTest::newRow("click") << false;
+    }
+
+    void splashScreenGoesOnAKeyOrAClick()
+    {
+        QFETCH(bool, key);
+        frmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        if (key)
+            QTest::keyClick(&splash, Qt::Key_Space);
+        else
+            QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!splash.isVisible());
     }
 
     void startUpPreparesTheProgram()
