@@ -280,10 +280,9 @@ int benchmark(const QString& location, int rounds, int dayQueries)
     QDate last;
     qint64 entries = 0;
     {
-        QSqlQuery q = s.cnnMain.prepare(QStringLiteral("SELECT \"lngUserID\" FROM \"User Details\""));
-        s.cnnMain.run(q, QString());
-        while (q.next())
-            users.push_back(q.value(0).toInt());
+        Command ids = globalCode::oneOffCommand(QStringLiteral("SELECT \"lngUserID\" FROM \"User Details\""));
+        for (Recordset rs = ids.open(); !rs.eof(); rs.moveNext())
+            users.push_back(rs.value(0).toInt());
         Command span = globalCode::oneOffCommand(QStringLiteral(
             "SELECT min(\"datDate\") AS \"datFirst\", max(\"datDate\") AS \"datLast\", count(*) "
             "AS \"lngCount\" FROM \"Times\""));

@@ -8,7 +8,7 @@ TALLYROLL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages needed to build, test and run the program.
 TALLYROLL_PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
-libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev cmake g++ make pkg-config sqlite3 postgresql \
+libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev libpq-dev cmake g++ make pkg-config sqlite3 postgresql \
 xvfb xauth python3-openpyxl xdg-utils"
 
 log() {

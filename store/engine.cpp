@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <bit>
+#include <charconv>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -120,6 +122,86 @@ QVariant sqliteValue(sqlite3_stmt* statement, int column)
             reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
             sqlite3_column_bytes(statement, column));
     }
+}
+
+// PostgreSQL's type identifiers of the columns read without a detour.
+enum PgType : Oid {
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgInt4 = 23,
+    PgText = 25,
+    PgOid = 26,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgBpchar = 1042,
+    PgVarchar = 1043,
+    PgDate = 1082,
+    PgTime = 1083,
+    PgTimestamp = 1114,
+    PgTimestampTz = 1184,
+    PgNumeric = 1700,
+};
+
+// A PostgreSQL text value as Qt's PostgreSQL driver gives it.
+QVariant postgresValue(Oid type, const char* text, int length)
+{
+    const QByteArray bytes = QByteArray::fromRawData(text, length);
+    switch (type) {
+    case PgBool:
+        return text[0] == 't';
+    case PgInt8:
+        return bytes.toLongLong();
+    case PgInt2:
+    case PgInt4:
+    case PgOid:
+        return bytes.toInt();
+    case PgFloat4:
+    case PgFloat8:
+    case PgNumeric:
+        return bytes.toDouble();
+    case PgDate:
+        return QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate);
+    case PgTime:
+        return QTime::fromString(QString::fromLatin1(bytes), Qt::ISODate);
+    case PgTimestamp:
+    case PgTimestampTz:
+        return QDateTime::fromString(QString::fromLatin1(bytes), Qt::ISODate);
+    case PgBytea: {
+        size_t size = 0;
+        unsigned char* raw =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        const QByteArray value(reinterpret_cast<const char*>(raw), qsizetype(size));
+        PQfreemem(raw);
+        return value;
+    }
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+// The statement with its ? placeholders numbered $1, $2, ... as the server wants them; a ?
+// inside quotes is left alone.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
 }
 
 Failure sqliteFailure(sqlite3* handle, const QString& what = QString())
@@ -477,6 +559,22 @@ void Connection::bindSQLite(sqlite3_stmt* statement, const QVariantList& values)
     }
 }
 
+pg_conn* Connection::postgresHandle() const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return nullptr;
+    if (!isOpen())
+        throw Failure(Failure::DatabaseError,
+                      QStringLiteral("The database connection is closed."), Source);
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0
+            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw Failure(Failure::DatabaseError,
+                      QStringLiteral("The PostgreSQL driver gives no connection handle."), Source);
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 QString quoteName(const QString& name)
 {
     QString escaped = name;
@@ -592,6 +690,147 @@ Recordset::Recordset(sqlite3_stmt* statement, const Connection* connection, QStr
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    m_deleted.assign(size_t(m_rows), 0);
+    m_pos = 0;
+}
+
+Recordset::Recordset(const Connection* connection, const QString& sql, const QVariantList& values,
+                     QString table, QString key)
+    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)), m_open(true)
+{
+    PGconn* handle = connection->postgresHandle();
+    // The values go as text (bytes as binary), their types taken from where they stand.
+    const int count = int(values.size());
+    std::vector<QByteArray> texts(static_cast<size_t>(count));
+    std::vector<const char*> pointers(size_t(count), nullptr);
+    std::vector<int> lengths(size_t(count), 0);
+    std::vector<int> formats(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const QVariant& v = values.at(i);
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+            continue;
+        QByteArray& text = texts[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            text = v.toDate().toString(Qt::ISODate).toLatin1();
+            break;
+        case QMetaType::QDateTime:
+            text = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+            break;
+        case QMetaType::Bool:
+            text = v.toBool() ? "true" : "false";
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            text = QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            text = v.toByteArray();
+            formats[size_t(i)] = 1;
+            break;
+        default:
+            text = v.toString().toUtf8();
+            break;
+        }
+        pointers[size_t(i)] = text.constData();
+        lengths[size_t(i)] = int(text.size());
+    }
+    // A query of Qt's driver that was read to its end may still hold its last result; like the
+    // driver itself when it sends a query, let it go.
+    while (PGresult* pending = PQgetResult(handle))
+        PQclear(pending);
+    const QByteArray statement = numberedPlaceholders(sql);
+    if (!PQsendQueryParams(handle, statement.constData(), count, nullptr, pointers.data(),
+                           lengths.data(), formats.data(), 0))
+        throw Failure(Failure::DatabaseError,
+                      QString::fromUtf8(PQerrorMessage(handle)).trimmed(), Source);
+    // Row by row: the rows are kept only here, in their compact form.
+    PQsetSingleRowMode(handle);
+
+    QString error;
+    std::vector<Oid> types;
+    while (PGresult* result = PQgetResult(handle)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            const int cols = PQnfields(result);
+            if (types.empty() && m_names.isEmpty()) {
+                QStringList names;
+                for (int c = 0; c < cols; ++c) {
+                    names << QString::fromUtf8(PQfname(result, c));
+                    types.push_back(PQftype(result, c));
+                }
+                setNames(names);
+            }
+            const int rows = error.isEmpty() ? PQntuples(result) : 0;
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < cols; ++c) {
+                    Column& column = m_columns[size_t(c)];
+                    if (PQgetisnull(result, r, c)) {
+                        appendCell(c, QVariant());
+                        continue;
+                    }
+                    const char* text = PQgetvalue(result, r, c);
+                    const int length = PQgetlength(result, r, c);
+                    const Oid type = types[size_t(c)];
+                    bool stored = false;
+                    switch (column.kind) {
+                    case Kind::Int32:
+                    case Kind::Int64:
+                        if (type == PgInt4 || type == PgInt2
+                            || (type == PgInt8 && column.kind == Kind::Int64)) {
+                            qint64 v = 0;
+                            stored = std::from_chars(text, text + length, v).ec == std::errc();
+                            if (stored)
+                                column.numbers.push_back(v);
+                        }
+                        break;
+                    case Kind::Double:
+                        if (type == PgFloat8 || type == PgFloat4) {
+                            double v = 0;
+                            stored = std::from_chars(text, text + length, v).ec == std::errc();
+                            if (stored)
+                                column.numbers.push_back(std::bit_cast<qint64>(v));
+                        }
+                        break;
+                    case Kind::Bool:
+                        if (type == PgBool) {
+                            column.numbers.push_back(text[0] == 't' ? 1 : 0);
+                            stored = true;
+                        }
+                        break;
+                    case Kind::Date:
+                        if (type == PgDate) {
+                            const QDate d = isoDate(text, length);
+                            stored = d.isValid() && length == 10;
+                            if (stored)
+                                column.numbers.push_back(d.toJulianDay());
+                        }
+                        break;
+                    case Kind::Text:
+                        if (type == PgText || type == PgVarchar || type == PgBpchar) {
+                            column.texts.push_back(QString::fromUtf8(text, length));
+                            stored = true;
+                        }
+                        break;
+                    case Kind::Any:
+                        break;
+                    }
+                    if (stored)
+                        column.nulls.push_back(false);
+                    else
+                        appendCell(c, normalise(column.kind, postgresValue(type, text, length)));
+                }
+                ++m_rows;
+            }
+        } else if (status != PGRES_COMMAND_OK && error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            if (error.isEmpty())
+                error = QString::fromUtf8(PQerrorMessage(handle)).trimmed();
+        }
+        PQclear(result);
+    }
+    if (!error.isEmpty())
+        throw Failure(Failure::DatabaseError, error, Source);
     m_deleted.assign(size_t(m_rows), 0);
     m_pos = 0;
 }
@@ -1054,6 +1293,10 @@ Recordset Command::open()
         sqlite3_stmt* statement = m_connection->sqliteStatement(m_sql);
         m_connection->bindSQLite(statement, m_params);
         return Recordset(statement, m_connection, m_table, m_key);
+    }
+    if (m_connection && m_connection->engine() == Engine::PostgreSQL && m_connection->isOpen()) {
+        // PostgreSQL: the same, row by row from the server.
+        return Recordset(m_connection, m_sql, m_params, m_table, m_key);
     }
     QSqlQuery& query = prepared();
     m_connection->bind(query, m_params);

@@ -17,6 +17,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct pg_conn;
 
 // The form a column's values take, from the prefix of its name (lng, cur, dbl, bln, dat, str...).
 enum class ValueKind : quint8 { Int32, Int64, Double, Bool, Date, Text, Any };
@@ -79,6 +80,9 @@ public:
     sqlite3_stmt* sqliteStatement(const QString& sql) const;
     // Binds values to an SQLite statement the way bind() does for a query.
     void bindSQLite(sqlite3_stmt* statement, const QVariantList& values) const;
+    // On PostgreSQL, the engine's own connection handle (record sets read their rows through
+    // it); nullptr on SQLite.
+    pg_conn* postgresHandle() const;
 
 private:
     void openSQLite(const Location& location);
@@ -108,6 +112,9 @@ public:
     // The same, from an SQLite statement whose values are bound: reads every row, then resets
     // the statement for its next use.
     Recordset(sqlite3_stmt* statement, const Connection* connection, QString table, QString key);
+    // The same, from a statement (with ? for its values) run on a PostgreSQL connection.
+    Recordset(const Connection* connection, const QString& sql, const QVariantList& values,
+              QString table, QString key);
 
     bool isOpen() const { return m_open; }
     bool eof() const;

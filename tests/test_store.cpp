@@ -288,12 +288,28 @@ private slots:
         QCOMPARE(filesOpen(), before - 1);
     }
 
+    // A query of the connection's own, read to its end but not let go, does not stand in the way
+    // of the next record set.
+    void recordSetAfterAQueryReadToItsEnd()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        office.insertUser("Ann", "Smith", "AS", 1);
+        office.insertUser("Bob", "Jones", "BJ", 2);
+        QSqlQuery names = desk.cnnMain.prepare("SELECT \"strFirstName\" FROM \"User Details\"");
+        desk.cnnMain.run(names, QString());
+        int read = 0;
+        while (names.next())
+            ++read;
+        QCOMPARE(read, 2);
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 2);
+    }
+
     // A kept statement follows a table that gained a column.
     void readingFollowsAChangedTable()
     {
         TR_REQUIRE_ENGINE();
-        if (testing::onPostgreSQL())
-            QSKIP("the server refuses a prepared SELECT * whose table gained a column");
         TestOffice office;
         ProgramState& desk = office.desk();
         office.insertUser("Ann", "Smith", "AS", 1);
