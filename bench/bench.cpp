@@ -93,7 +93,7 @@ struct Shell
 {
     Engine engine;
     Location location;
-    QString scratch;  // a folder for scripts
+    QString scratch; // a folder for scripts
 
     // Runs a script of statements; returns the milliseconds from start to end of the shell.
     // With countRows the output is kept and its lines (one per row) are counted instead.
@@ -162,7 +162,7 @@ qint64 readAll(Recordset& rs)
             touched += rs.value(i).isNull() ? 0 : 1;
         ++rows;
     }
-    if (touched < 0)  // keeps the reads from being optimised away
+    if (touched < 0) // keeps the reads from being optimised away
         QTextStream(stdout) << touched;
     return rows;
 }
@@ -224,8 +224,8 @@ int allTimesChild(const QString& location)
     try {
         connectDesk(location, folder.path());
         const qint64 before = statusKB("VmRSS");
-        Command command = globalCode::oneOffCommand(AllTimes, QStringLiteral("Times"),
-                                                    QStringLiteral("lngID"));
+        Command command =
+            globalCode::oneOffCommand(AllTimes, QStringLiteral("Times"), QStringLiteral("lngID"));
         QElapsedTimer timer;
         timer.start();
         Recordset rs = globalCode::getRecordset(command);
@@ -243,7 +243,7 @@ int allTimesChild(const QString& location)
 struct Result
 {
     QString what;
-    double program = 0;  // ms per run
+    double program = 0; // ms per run
     double engine = 0;
     QString note;
     bool met = true;
@@ -280,7 +280,8 @@ int benchmark(const QString& location, int rounds, int dayQueries)
     QDate last;
     qint64 entries = 0;
     {
-        Command ids = globalCode::oneOffCommand(QStringLiteral("SELECT \"lngUserID\" FROM \"User Details\""));
+        Command ids =
+            globalCode::oneOffCommand(QStringLiteral("SELECT \"lngUserID\" FROM \"User Details\""));
         for (Recordset rs = ids.open(); !rs.eof(); rs.moveNext())
             users.push_back(rs.value(0).toInt());
         Command span = globalCode::oneOffCommand(QStringLiteral(
@@ -298,7 +299,8 @@ int benchmark(const QString& location, int rounds, int dayQueries)
                         << last.toString(Qt::ISODate) << "; engine "
                         << (shell.engine == Engine::SQLite ? "SQLite" : "PostgreSQL")
                         << "; best of " << rounds << " rounds." << Qt::endl
-                        << QStringLiteral("%1 %2    %3    %4").arg(QString(), -38)
+                        << QStringLiteral("%1 %2    %3    %4")
+                               .arg(QString(), -38)
                                .arg(QStringLiteral("program"), 10)
                                .arg(QStringLiteral("engine alone"), 10)
                                .arg(QStringLiteral("ratio"))
@@ -332,7 +334,8 @@ int benchmark(const QString& location, int rounds, int dayQueries)
         result.what = what;
         result.program = bestProgram / double(values.size());
         result.engine = bestShell / double(values.size());
-        result.note = QStringLiteral("%1 rows per run").arg(double(programRows) / double(values.size()), 0, 'f', 1);
+        result.note = QStringLiteral("%1 rows per run")
+                          .arg(double(programRows) / double(values.size()), 0, 'f', 1);
         result.met = result.program <= RatioGoal * result.engine;
         return result;
     };
@@ -343,8 +346,8 @@ int benchmark(const QString& location, int rounds, int dayQueries)
         std::vector<QVariantList> pairs;
         const int span = int(first.daysTo(last)) + 1;
         for (int i = 0; i < dayQueries; ++i)
-            pairs.push_back({users[size_t(dice.below(int(users.size())))],
-                             first.addDays(dice.below(span))});
+            pairs.push_back(
+                {users[size_t(dice.below(int(users.size())))], first.addDays(dice.below(span))});
         Result r = measure(QStringLiteral("cmdTimesByUserDate, one day (mean)"),
                            k.cmdTimesByUserDate, pairs);
         if (shell.engine == Engine::SQLite && r.program >= DayGoalMs) {
@@ -360,13 +363,12 @@ int benchmark(const QString& location, int rounds, int dayQueries)
         const QDate monthStart = QDate(last.year(), last.month(), 1).addMonths(-3);
         const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
         std::vector<QVariantList> month(10, QVariantList{monthStart, monthEnd});
-        Result r = measure(QStringLiteral("cmdInvoicingReport, one month"),
-                           k.cmdInvoicingReport, month);
+        Result r =
+            measure(QStringLiteral("cmdInvoicingReport, one month"), k.cmdInvoicingReport, month);
         print(r);
         results.push_back(r);
         std::vector<QVariantList> all(1, QVariantList{first, last});
-        r = measure(QStringLiteral("cmdInvoicingReport, all ten years"), k.cmdInvoicingReport,
-                    all);
+        r = measure(QStringLiteral("cmdInvoicingReport, all ten years"), k.cmdInvoicingReport, all);
         print(r);
         results.push_back(r);
     }
@@ -384,8 +386,9 @@ int benchmark(const QString& location, int rounds, int dayQueries)
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--all-times-child"), location});
             child.waitForFinished(-1);
-            const QStringList parts =
-                QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+            const QStringList parts = QString::fromUtf8(child.readAllStandardOutput())
+                                          .simplified()
+                                          .split(QLatin1Char(' '));
             if (child.exitCode() != 0 || parts.size() != 4)
                 throw Failure(Failure::DatabaseError,
                               QStringLiteral("the record set process failed: %1")
@@ -397,7 +400,7 @@ int benchmark(const QString& location, int rounds, int dayQueries)
                                   .arg(entries));
             const double shellMs = shell.run({AllTimes});
             if (round == 0)
-                continue;  // warming the caches
+                continue; // warming the caches
             bestProgram = std::min(bestProgram, parts.at(0).toDouble());
             bestShell = std::min(bestShell, shellMs);
             baseKB = std::max(baseKB, parts.at(2).toLongLong());
@@ -417,8 +420,8 @@ int benchmark(const QString& location, int rounds, int dayQueries)
         results.push_back(r);
     }
 
-    const bool allMet = std::all_of(results.begin(), results.end(),
-                                    [](const Result& r) { return r.met; });
+    const bool allMet =
+        std::all_of(results.begin(), results.end(), [](const Result& r) { return r.met; });
     QTextStream(stdout) << (allMet ? "All goals met." : "Some goals were missed.") << Qt::endl;
     return allMet ? 0 : 3;
 }
@@ -440,8 +443,8 @@ int main(int argc, char* argv[])
     int dayQueries = 1000;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if ((a == QLatin1String("--rounds") || a == QLatin1String("--day-queries"))
-            && i + 1 < args.size()) {
+        if ((a == QLatin1String("--rounds") || a == QLatin1String("--day-queries")) &&
+            i + 1 < args.size()) {
             bool ok = false;
             const int n = args.at(++i).toInt(&ok);
             if (!ok || n < 1)

@@ -12,7 +12,9 @@ namespace bench {
 class Dice
 {
 public:
-    explicit Dice(quint32 seed) : m_engine(seed) {}
+    explicit Dice(quint32 seed)
+        : m_engine(seed)
+    {}
     int below(int n) { return int(m_engine() % quint32(n)); }
     bool chance(int percent) { return below(100) < percent; }
 

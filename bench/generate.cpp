@@ -33,47 +33,81 @@ constexpr int Projects = 2000;
 constexpr int RowsPerStatement = 250;
 
 const std::array<const char*, 40> FirstNames{
-    "Anna",  "Ben",    "Chloe", "David",  "Emma",   "Farid", "Grace", "Henry", "Isla",  "Jack",
-    "Kiran", "Laura",  "Mohammed", "Nina", "Oliver", "Paula", "Quinn", "Rosa",  "Simon", "Tara",
-    "Umar",  "Vera",   "Will",  "Xenia",  "Yusuf",  "Zoe",   "Aidan", "Bella", "Conor", "Daisy",
-    "Ethan", "Fatima", "George", "Hana",  "Ivan",   "Julia", "Kofi",  "Lena",  "Marek", "Niamh"};
+    "Anna",  "Ben",    "Chloe",    "David", "Emma",   "Farid", "Grace", "Henry", "Isla",  "Jack",
+    "Kiran", "Laura",  "Mohammed", "Nina",  "Oliver", "Paula", "Quinn", "Rosa",  "Simon", "Tara",
+    "Umar",  "Vera",   "Will",     "Xenia", "Yusuf",  "Zoe",   "Aidan", "Bella", "Conor", "Daisy",
+    "Ethan", "Fatima", "George",   "Hana",  "Ivan",   "Julia", "Kofi",  "Lena",  "Marek", "Niamh"};
 const std::array<const char*, 40> LastNames{
-    "Adams",   "Baker",   "Clarke",  "Davies",  "Evans",    "Fischer", "Green",  "Hughes",
-    "Ibrahim", "Jones",   "Khan",    "Lewis",   "Morgan",   "Nowak",   "Owen",   "Patel",
-    "Quigley", "Roberts", "Singh",   "Turner",  "Underwood", "Vance",  "Walker", "Xu",
-    "Young",   "Zielinski", "Ahmed", "Brown",   "Cooper",   "Dunn",    "Ellis",  "Foster",
-    "Gray",    "Hall",    "Irwin",   "Jensen",  "Kelly",    "Lloyd",   "Murphy", "Nash"};
-const std::array<const char*, 30> Customers{
-    "Harbour Lane Dental", "Greenfield Council", "Northwind Logistics", "Alder & Finch Solicitors",
-    "Brightwater Brewing", "Castle Street Pharmacy", "Riverside Housing", "Kestrel Engineering",
-    "Moorland Trust", "Blue Heron Hotels", "Oakridge School", "Saltmarsh Fisheries",
-    "Copperfield Estates", "Thornbury Clinic", "Lantern Theatre", "Millbrook Farms",
-    "Ashdown Motors", "Granite Insurance", "Willow Care Homes", "Beacon Radio",
-    "Fernhill Garden Centre", "Quayside Marina", "Redwood Furniture", "Summit Outdoor",
-    "Pennine Water", "Orchard Cider Co.", "Highgate Museum", "Silverline Buses",
-    "Marlow & Sons Builders", "Starling Architects"};
-const std::array<const char*, 16> Subjects{
-    "booking system", "client portal", "stock tracking", "website refresh", "mobile app",
-    "document archive", "reporting dashboard", "payroll interface", "route planner",
-    "accessibility audit", "data migration", "customer survey", "online shop",
-    "membership database", "intranet", "ticketing"};
-const std::array<const char*, 24> Work{
-    "Meeting with the customer about", "Design of the", "Programming of the", "Testing of the",
-    "Bug fixing in the", "Documentation for the", "Planning of the", "Review of the",
-    "Data import for the", "Training on the", "Support call about the", "Site visit for the",
-    "Estimate for changes to the", "Deployment of the", "Security review of the",
-    "Performance work on the", "Workshop on the", "Report writing on the",
-    "Layout changes to the", "Database work on the", "Go-live support for the",
-    "Handover of the", "Workflow analysis for the", "Print templates of the"};
+    "Adams",   "Baker",     "Clarke", "Davies", "Evans",     "Fischer", "Green",  "Hughes",
+    "Ibrahim", "Jones",     "Khan",   "Lewis",  "Morgan",    "Nowak",   "Owen",   "Patel",
+    "Quigley", "Roberts",   "Singh",  "Turner", "Underwood", "Vance",   "Walker", "Xu",
+    "Young",   "Zielinski", "Ahmed",  "Brown",  "Cooper",    "Dunn",    "Ellis",  "Foster",
+    "Gray",    "Hall",      "Irwin",  "Jensen", "Kelly",     "Lloyd",   "Murphy", "Nash"};
+const std::array<const char*, 30> Customers{"Harbour Lane Dental",    "Greenfield Council",
+                                            "Northwind Logistics",    "Alder & Finch Solicitors",
+                                            "Brightwater Brewing",    "Castle Street Pharmacy",
+                                            "Riverside Housing",      "Kestrel Engineering",
+                                            "Moorland Trust",         "Blue Heron Hotels",
+                                            "Oakridge School",        "Saltmarsh Fisheries",
+                                            "Copperfield Estates",    "Thornbury Clinic",
+                                            "Lantern Theatre",        "Millbrook Farms",
+                                            "Ashdown Motors",         "Granite Insurance",
+                                            "Willow Care Homes",      "Beacon Radio",
+                                            "Fernhill Garden Centre", "Quayside Marina",
+                                            "Redwood Furniture",      "Summit Outdoor",
+                                            "Pennine Water",          "Orchard Cider Co.",
+                                            "Highgate Museum",        "Silverline Buses",
+                                            "Marlow & Sons Builders", "Starling Architects"};
+const std::array<const char*, 16> Subjects{"booking system",
+                                           "client portal",
+                                           "stock tracking",
+                                           "website refresh",
+                                           "mobile app",
+                                           "document archive",
+                                           "reporting dashboard",
+                                           "payroll interface",
+                                           "route planner",
+                                           "accessibility audit",
+                                           "data migration",
+                                           "customer survey",
+                                           "online shop",
+                                           "membership database",
+                                           "intranet",
+                                           "ticketing"};
+const std::array<const char*, 24> Work{"Meeting with the customer about",
+                                       "Design of the",
+                                       "Programming of the",
+                                       "Testing of the",
+                                       "Bug fixing in the",
+                                       "Documentation for the",
+                                       "Planning of the",
+                                       "Review of the",
+                                       "Data import for the",
+                                       "Training on the",
+                                       "Support call about the",
+                                       "Site visit for the",
+                                       "Estimate for changes to the",
+                                       "Deployment of the",
+                                       "Security review of the",
+                                       "Performance work on the",
+                                       "Workshop on the",
+                                       "Report writing on the",
+                                       "Layout changes to the",
+                                       "Database work on the",
+                                       "Go-live support for the",
+                                       "Handover of the",
+                                       "Workflow analysis for the",
+                                       "Print templates of the"};
 
 // Runs statements of up to RowsPerStatement rows of `columns` values each.
 class BulkInsert
 {
 public:
     BulkInsert(Connection& connection, const QString& head, int columns)
-        : m_connection(connection), m_head(head), m_columns(columns)
-    {
-    }
+        : m_connection(connection)
+        , m_head(head)
+        , m_columns(columns)
+    {}
     void add(QVariantList row)
     {
         m_values += row;
@@ -85,13 +119,13 @@ public:
         if (m_rows == 0)
             return;
         if (m_rows != m_preparedRows) {
-            QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(m_columns - 1)
-                            + QStringLiteral("?)");
+            QString marks = QStringLiteral("(") + QStringLiteral("?, ").repeated(m_columns - 1) +
+                            QStringLiteral("?)");
             QStringList all;
             for (int r = 0; r < m_rows; ++r)
                 all << marks;
-            m_query = m_connection.prepare(m_head + QStringLiteral(" VALUES ")
-                                           + all.join(QStringLiteral(", ")));
+            m_query = m_connection.prepare(m_head + QStringLiteral(" VALUES ") +
+                                           all.join(QStringLiteral(", ")));
             m_preparedRows = m_rows;
         }
         m_connection.bind(m_query, m_values);
@@ -114,7 +148,7 @@ struct Span
 {
     qint32 id;
     QDate from;
-    QDate until;  // last day entries may be booked
+    QDate until; // last day entries may be booked
 };
 
 void generate(Connection& c, const QString& digest, qint64 entries, const QDate& today)
@@ -168,8 +202,10 @@ void generate(Connection& c, const QString& digest, qint64 entries, const QDate&
             const bool closed = until < today;
             const bool internal = dice.chance(8);
             const QString customer =
-                internal ? QString() : QString::fromUtf8(Customers[size_t(dice.below(int(Customers.size())))]);
-            const QString subject = QString::fromUtf8(Subjects[size_t(dice.below(int(Subjects.size())))]);
+                internal ? QString()
+                         : QString::fromUtf8(Customers[size_t(dice.below(int(Customers.size())))]);
+            const QString subject =
+                QString::fromUtf8(Subjects[size_t(dice.below(int(Subjects.size())))]);
             const QString name = internal ? QStringLiteral("Internal ") + subject
                                           : customer + QLatin1Char(' ') + subject;
             const qint32 manager = managers[size_t(dice.below(int(managers.size())))];
@@ -218,8 +254,8 @@ void generate(Connection& c, const QString& digest, qint64 entries, const QDate&
             open.push_back(&spans[nextSpan++]);
         std::erase_if(open, [&day](const Span* s) { return s->until < day; });
         if (open.empty())
-            throw Failure(Failure::DatabaseError, QStringLiteral("no project open on %1")
-                                                      .arg(day.toString(Qt::ISODate)));
+            throw Failure(Failure::DatabaseError,
+                          QStringLiteral("no project open on %1").arg(day.toString(Qt::ISODate)));
         const qint64 quota = (weekday + 1) * entries / weekdays - weekday * entries / weekdays;
         ++weekday;
         for (qint64 e = 0; e < quota; ++e) {
@@ -227,8 +263,8 @@ void generate(Connection& c, const QString& digest, qint64 entries, const QDate&
             const Span* p = open[size_t(dice.below(int(open.size())))];
             const double hours = double(float((2 + dice.below(31)) / 4.0));
             const bool invoiced = day < invoicedBefore && dice.chance(60);
-            times.add({p->id, user, descriptions[size_t(dice.below(int(descriptions.size())))],
-                       day, hours, invoiced});
+            times.add({p->id, user, descriptions[size_t(dice.below(int(descriptions.size())))], day,
+                       hours, invoiced});
         }
     }
     times.flush();
@@ -271,17 +307,19 @@ int main(int argc, char* argv[])
             c.execute(QStringLiteral("PRAGMA synchronous=OFF"));
             c.execute(QStringLiteral("PRAGMA cache_size=-262144"));
         }
-        QSqlDatabase db = c.database();
-        if (!db.transaction())
-            throw Failure(Failure::DatabaseError, db.lastError().text());
-        try {
-            generate(c, digest, entries, platform::clock().today());
-        } catch (...) {
-            db.rollback();
-            throw;
+        {
+            QSqlDatabase db = c.database();
+            if (!db.transaction())
+                throw Failure(Failure::DatabaseError, db.lastError().text());
+            try {
+                generate(c, digest, entries, platform::clock().today());
+            } catch (...) {
+                db.rollback();
+                throw;
+            }
+            if (!db.commit())
+                throw Failure(Failure::DatabaseError, db.lastError().text());
         }
-        if (!db.commit())
-            throw Failure(Failure::DatabaseError, db.lastError().text());
         if (sqlite) {
             c.execute(QStringLiteral("PRAGMA synchronous=FULL"));
         } else {
@@ -293,7 +331,7 @@ int main(int argc, char* argv[])
         c.close();
         return bench::fail(Program, f.description());
     }
-    QTextStream(stdout) << "Generated " << location << " in " << timer.elapsed() / 1000.0
-                        << " s." << Qt::endl;
+    QTextStream(stdout) << "Generated " << location << " in " << timer.elapsed() / 1000.0 << " s."
+                        << Qt::endl;
     return 0;
 }

@@ -99,7 +99,10 @@ class TestAdmin : public QObject
     QTemporaryDir* m_dir = nullptr;
 
     // The program folder (its settings file) sits apart from the databases made.
-    QString programFolder() const { return QDir(m_dir->path()).filePath(QStringLiteral("program")); }
+    QString programFolder() const
+    {
+        return QDir(m_dir->path()).filePath(QStringLiteral("program"));
+    }
 
     Run admin(const QStringList& args)
     {
@@ -203,7 +206,8 @@ private slots:
              !rs.eof(); rs.moveNext())
             tables << rs.value(0).toString();
         tables.sort();
-        QCOMPARE(tables, (QStringList{"Project Details", "Times", "User Details", "Users Logged In"}));
+        QCOMPARE(tables,
+                 (QStringList{"Project Details", "Times", "User Details", "Users Logged In"}));
 
         // column, meaning, key; a text column may be wider than the least width named.
         struct Column
@@ -254,27 +258,28 @@ private slots:
                          "k.column_name = c.column_name) FROM information_schema.columns c WHERE "
                          "c.table_schema = 'public' AND c.table_name = ? ORDER BY "
                          "c.ordinal_position")
-                   : QStringLiteral("SELECT name, type, 0, pk FROM pragma_table_info(?) ORDER BY cid");
+                   : QStringLiteral(
+                         "SELECT name, type, 0, pk FROM pragma_table_info(?) ORDER BY cid");
             Recordset rs = rows(c, sql, {table});
             QStringList got;
             QStringList want;
             for (; !rs.eof(); rs.moveNext())
-                got << QStringLiteral("%1 %2%3")
-                           .arg(rs.value(0).toString(),
-                                meaningOf(rs.value(1).toString(), rs.value(2).toInt()),
-                                rs.value(3).toInt() ? QStringLiteral(" key") : QString());
+                got << QStringLiteral("%1 %2%3").arg(
+                    rs.value(0).toString(), meaningOf(rs.value(1).toString(), rs.value(2).toInt()),
+                    rs.value(3).toInt() ? QStringLiteral(" key") : QString());
             for (const Column& col : columns)
-                want << QStringLiteral("%1 %2%3")
-                            .arg(QLatin1String(col.name), QLatin1String(col.meaning),
-                                 col.key ? QStringLiteral(" key") : QString());
+                want << QStringLiteral("%1 %2%3").arg(QLatin1String(col.name),
+                                                      QLatin1String(col.meaning),
+                                                      col.key ? QStringLiteral(" key") : QString());
             QCOMPARE(got, want);
         }
 
         // A byte holds 0 to 255 and no more, on either engine.
-        c.execute(QStringLiteral("INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (255)"));
+        c.execute(
+            QStringLiteral("INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (255)"));
         QVERIFY_THROWS_EXCEPTION(
-            Failure,
-            c.execute(QStringLiteral("INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (256)")));
+            Failure, c.execute(QStringLiteral(
+                         "INSERT INTO \"User Details\" (\"bytSecurityLevel\") VALUES (256)")));
     }
 
     // One Super User, whose password is the default password of the program folder's settings.
@@ -339,7 +344,8 @@ private slots:
             QVERIFY(!users.value(QStringLiteral("strFirstName")).toString().isEmpty());
             QVERIFY(!users.value(QStringLiteral("strLastName")).toString().isEmpty());
             const QString abbreviation = users.value(QStringLiteral("strAbbreviation")).toString();
-            QVERIFY2(abbreviation.size() >= 2 && abbreviation.size() <= 3, qPrintable(abbreviation));
+            QVERIFY2(abbreviation.size() >= 2 && abbreviation.size() <= 3,
+                     qPrintable(abbreviation));
             initials << abbreviation;
             userIds << users.value(QStringLiteral("lngUserID")).toInt();
         }
@@ -373,7 +379,9 @@ private slots:
         QCOMPARE(numbers.size(), projects.recordCount());
         QVERIFY(internal >= 1 && internal < projects.recordCount());
         QVERIFY(closed >= 1 && closed < projects.recordCount());
-        QVERIFY(scalar(c, QStringLiteral("SELECT max(\"curBudgetLabour\") FROM \"Project Details\"")).toLongLong() > 0);
+        QVERIFY(
+            scalar(c, QStringLiteral("SELECT max(\"curBudgetLabour\") FROM \"Project Details\""))
+                .toLongLong() > 0);
 
         // Time entries: weekdays up to today, open projects, quarter hours stored as singles,
         // older entries invoiced and newer ones not.
@@ -385,7 +393,7 @@ private slots:
                               "t.\"lngUserID\""));
         const int entries = scalar(c, QStringLiteral("SELECT count(*) FROM \"Times\"")).toInt();
         QVERIFY(entries > 200);
-        QCOMPARE(times.recordCount(), entries);  // no entry without its project and user
+        QCOMPARE(times.recordCount(), entries); // no entry without its project and user
         QDate first = today;
         QDate last;
         QDate lastInvoiced;
@@ -408,7 +416,8 @@ private slots:
             else
                 firstOpen = std::min(firstOpen, day);
         }
-        QVERIFY2(last <= today && last >= before.addDays(-3), qPrintable(last.toString(Qt::ISODate)));
+        QVERIFY2(last <= today && last >= before.addDays(-3),
+                 qPrintable(last.toString(Qt::ISODate)));
         QVERIFY2(first >= before.addMonths(-4) && first <= before.addMonths(-4).addDays(7),
                  qPrintable(first.toString(Qt::ISODate)));
         QVERIFY(lastInvoiced.isValid());
@@ -421,7 +430,8 @@ private slots:
                      .toInt(),
                  0);
         // Everyone but the Super User made for administration records time.
-        QCOMPARE(scalar(c, QStringLiteral("SELECT count(DISTINCT \"lngUserID\") FROM \"Times\"")).toInt(),
+        QCOMPARE(scalar(c, QStringLiteral("SELECT count(DISTINCT \"lngUserID\") FROM \"Times\""))
+                     .toInt(),
                  users.recordCount() - 1);
     }
 
@@ -458,7 +468,8 @@ private slots:
         {
             Connection c;
             c.open(location.text());
-            c.execute(QStringLiteral("INSERT INTO \"Users Logged In\" (\"lngUserID\") VALUES (?)"), {3});
+            c.execute(QStringLiteral("INSERT INTO \"Users Logged In\" (\"lngUserID\") VALUES (?)"),
+                      {3});
             rowsBefore = snapshot(c);
         }
         if (!testing::onPostgreSQL()) {
@@ -483,16 +494,22 @@ private slots:
     void badLocationIsOneLineAndNothingMade_data()
     {
         QTest::addColumn<QString>("location");
-        QTest::addColumn<QString>("leftOut");  // text the message must not repeat
-        QTest::newRow("folder that does not exist") << "no-such-folder/office.mdb" << "";
-        QTest::newRow("a folder, not a file") << "." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("leftOut"); // text the message must not repeat
+        QTest::newRow("folder that does not exist") << "no-such-folder/office.mdb"
+                                                    << "";
+        QTest::newRow("a folder, not a file") << "."
+                                              << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("password in the location")
-            << "postgresql://postgres:S3cretWord@127.0.0.1:5432/tr_admin_pw" << "S3cretWord";
-        QTest::newRow("server that does not answer") << "postgresql://postgres@127.0.0.1:1/tr_admin_x"
-                                                     << "";
+            << "postgresql://postgres:S3cretWord@127.0.0.1:5432/tr_admin_pw"
+            << "S3cretWord";
+        QTest::newRow("server that does not answer")
+            << "postgresql://postgres@127.0.0.1:1/tr_admin_x"
+            << "";
         QTest::newRow("database name that is not a plain name")
-            << "postgresql://postgres@127.0.0.1:1/a;DROP" << "";
+            << "postgresql://postgres@127.0.0.1:1/a;DROP"
+            << "";
     }
     void badLocationIsOneLineAndNothingMade()
     {
@@ -501,7 +518,8 @@ private slots:
         QString where = location;
         if (!location.isEmpty() && !location.startsWith(QLatin1String("postgresql:")))
             where = QDir(m_dir->path()).filePath(location);
-        const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const Run run = create(where, true);
         verifyOneLineFailure(run);
         if (!leftOut.isEmpty())
@@ -512,18 +530,22 @@ private slots:
     void arguments_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("exitCode");  // -1: any failure
+        QTest::addColumn<int>("exitCode");   // -1: any failure
         QTest::addColumn<QString>("stream"); // where the text goes
         QTest::addColumn<QString>("text");
         QTest::newRow("no arguments") << QStringList{} << -1 << "err"
                                       << "Usage: tallyroll-admin create LOCATION";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "out" << "--demo";
-        QTest::newRow("unknown command") << QStringList{"drop", "x.mdb"} << -1 << "err" << "drop";
-        QTest::newRow("no location") << QStringList{"create"} << -1 << "err" << "location";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "out"
+                                << "--demo";
+        QTest::newRow("unknown command") << QStringList{"drop", "x.mdb"} << -1 << "err"
+                                         << "drop";
+        QTest::newRow("no location") << QStringList{"create"} << -1 << "err"
+                                     << "location";
         QTest::newRow("unknown option") << QStringList{"create", "x.mdb", "--force"} << -1 << "err"
                                         << "--force";
-        QTest::newRow("too many arguments") << QStringList{"create", "x.mdb", "y.mdb"} << -1
-                                            << "err" << "y.mdb";
+        QTest::newRow("too many arguments")
+            << QStringList{"create", "x.mdb", "y.mdb"} << -1 << "err"
+            << "y.mdb";
     }
     void arguments()
     {

@@ -17,7 +17,9 @@ namespace {
 class Dice
 {
 public:
-    explicit Dice(quint32 seed) : m_engine(seed) {}
+    explicit Dice(quint32 seed)
+        : m_engine(seed)
+    {}
     // 0 .. n-1
     int below(int n) { return int(m_engine() % quint32(n)); }
     bool chance(int percent) { return below(100) < percent; }
@@ -52,83 +54,186 @@ struct Project
 {
     const char* number;
     const char* name;
-    const char* customer;  // empty: an internal project
+    const char* customer; // empty: an internal project
     const char* description;
-    const char* manager;   // abbreviation
-    const char* creator;   // abbreviation
+    const char* manager; // abbreviation
+    const char* creator; // abbreviation
     int createdDaysAgo;
-    int closedDaysAgo;     // negative: still open
-    qint64 labour;         // whole currency units
+    int closedDaysAgo; // negative: still open
+    qint64 labour;     // whole currency units
     qint64 material;
     qint64 travel;
     std::vector<const char*> tasks;
 };
 
 const std::array<Project, 12> Projects{{
-    {"P-1000", "Office administration", "",
+    {"P-1000",
+     "Office administration",
+     "",
      "Running the office: accounts, invoicing, supplier calls, equipment and the weekly meeting.",
-     "MH", "MH", 420, -1, 0, 0, 0,
+     "MH",
+     "MH",
+     420,
+     -1,
+     0,
+     0,
+     0,
      {"Weekly team meeting", "Invoicing and accounts", "Supplier calls and orders",
       "Laptop set-up and software updates", "Timesheet checks and month-end"}},
-    {"P-1001", "Training and development", "",
-     "Courses, conference days and time set aside for learning.", "MH", "MH", 420, -1, 6000, 1500,
+    {"P-1001",
+     "Training and development",
+     "",
+     "Courses, conference days and time set aside for learning.",
+     "MH",
+     "MH",
+     420,
+     -1,
+     6000,
+     1500,
      800,
      {"Online course: accessibility testing", "Reading on database tuning",
       "Internal workshop on code review", "Conference talk preparation"}},
-    {"P-1019", "Brewery tour bookings", "Brightwater Brewing Co.",
-     "Booking page for the brewery tours, with a calendar of free places.", "DO", "MH", 390, 300,
-     9800, 250, 120, {"Booking calendar", "Payment page"}},
-    {"P-1021", "Clinic booking system", "Harbour Lane Dental",
+    {"P-1019",
+     "Brewery tour bookings",
+     "Brightwater Brewing Co.",
+     "Booking page for the brewery tours, with a calendar of free places.",
+     "DO",
+     "MH",
+     390,
+     300,
+     9800,
+     250,
+     120,
+     {"Booking calendar", "Payment page"}},
+    {"P-1021",
+     "Clinic booking system",
+     "Harbour Lane Dental",
      "New appointment booking for the three surgeries: online booking, reception screen and "
      "reminders.",
-     "DO", "MH", 200, -1, 42500, 1200, 650,
+     "DO",
+     "MH",
+     200,
+     -1,
+     42500,
+     1200,
+     650,
      {"Appointment calendar screen", "Reception workflow workshop", "Booking rules and fixes",
       "Testing with reception staff", "Data import from the old system"}},
-    {"P-1022", "Patient reminder texts", "Harbour Lane Dental",
-     "Text message reminders the day before an appointment, with opt-out.", "DO", "DO", 160, 45,
-     8200, 300, 0,
+    {"P-1022",
+     "Patient reminder texts",
+     "Harbour Lane Dental",
+     "Text message reminders the day before an appointment, with opt-out.",
+     "DO",
+     "DO",
+     160,
+     45,
+     8200,
+     300,
+     0,
      {"Message templates", "Text gateway integration", "Opt-out handling", "Go-live support"}},
-    {"P-1023", "Planning portal accessibility audit", "Greenfield Council",
+    {"P-1023",
+     "Planning portal accessibility audit",
+     "Greenfield Council",
      "Audit of the planning portal against the accessibility guidelines, with a report and fixes.",
-     "PR", "PR", 150, 20, 15600, 0, 900,
+     "PR",
+     "PR",
+     150,
+     20,
+     15600,
+     0,
+     900,
      {"Screen reader walkthrough", "Keyboard navigation checks", "Audit report writing",
       "Meeting with the council web team"}},
-    {"P-1024", "Waste collection route map", "Greenfield Council",
-     "Public map of bin collection days by street, fed from the council's route planner.", "PR",
-     "MH", 95, -1, 23750, 2500, 1100,
+    {"P-1024",
+     "Waste collection route map",
+     "Greenfield Council",
+     "Public map of bin collection days by street, fed from the council's route planner.",
+     "PR",
+     "MH",
+     95,
+     -1,
+     23750,
+     2500,
+     1100,
      {"Route data import", "Map layer styling", "Street search", "Site visit at the depot"}},
-    {"P-1025", "Depot stock tracking", "Northwind Logistics",
-     "Barcode stock tracking for the two depots, replacing the stock spreadsheets.", "DO", "DO",
-     185, -1, 38000, 4200, 2300,
+    {"P-1025",
+     "Depot stock tracking",
+     "Northwind Logistics",
+     "Barcode stock tracking for the two depots, replacing the stock spreadsheets.",
+     "DO",
+     "DO",
+     185,
+     -1,
+     38000,
+     4200,
+     2300,
      {"Barcode scanning screens", "Stock movement reports", "Depot visit and training",
       "Database design", "Bug fixing after depot feedback"}},
-    {"P-1026", "Driver handheld app", "Northwind Logistics",
-     "Delivery app for the drivers' handhelds: rounds, signatures and photos.", "DO", "MH", 60,
-     -1, 27500, 3600, 1400,
+    {"P-1026",
+     "Driver handheld app",
+     "Northwind Logistics",
+     "Delivery app for the drivers' handhelds: rounds, signatures and photos.",
+     "DO",
+     "MH",
+     60,
+     -1,
+     27500,
+     3600,
+     1400,
      {"Delivery round screen", "Signature capture", "Offline sync", "Ride-along with a driver"}},
-    {"P-1027", "Document archive migration", "Alder & Finch Solicitors",
-     "Moving twenty years of client files into the new document archive.", "PR", "PR", 135, -1,
-     31200, 800, 450,
+    {"P-1027",
+     "Document archive migration",
+     "Alder & Finch Solicitors",
+     "Moving twenty years of client files into the new document archive.",
+     "PR",
+     "PR",
+     135,
+     -1,
+     31200,
+     800,
+     450,
      {"Migration scripts", "File naming clean-up", "Checking migrated matters",
       "Progress meeting with the partners"}},
-    {"P-1028", "Client portal", "Alder & Finch Solicitors",
-     "Secure portal where clients see their matters and upload documents.", "PR", "MH", 30, -1,
-     45000, 1800, 300,
+    {"P-1028",
+     "Client portal",
+     "Alder & Finch Solicitors",
+     "Secure portal where clients see their matters and upload documents.",
+     "PR",
+     "MH",
+     30,
+     -1,
+     45000,
+     1800,
+     300,
      {"Portal login and accounts", "Document upload", "Design review with the partners",
       "Security review"}},
-    {"P-1029", "Online shop refresh", "Brightwater Brewing Co.",
-     "New look for the online shop, gift boxes and a simpler checkout.", "DO", "DO", 110, -1,
-     16400, 900, 200,
+    {"P-1029",
+     "Online shop refresh",
+     "Brightwater Brewing Co.",
+     "New look for the online shop, gift boxes and a simpler checkout.",
+     "DO",
+     "DO",
+     110,
+     -1,
+     16400,
+     900,
+     200,
      {"Product page layout", "Checkout changes", "Photo shoot at the brewery",
       "Gift box configurator"}},
 }};
 
-QDate daysAgo(const QDate& lastDay, int days) { return lastDay.addDays(-days); }
+QDate daysAgo(const QDate& lastDay, int days)
+{
+    return lastDay.addDays(-days);
+}
 
 // 1 January 1900 stands for "no date" in a project's dates.
 const QDate NoDate(1900, 1, 1);
 
-qint64 money(qint64 units) { return units * 10000; }  // ten-thousandths
+qint64 money(qint64 units)
+{
+    return units * 10000;
+} // ten-thousandths
 
 qint32 insertReturningId(Connection& connection, const QString& sql, const QString& key,
                          const QVariantList& values)
@@ -161,16 +266,16 @@ Summary fill(Connection& connection, const QString& passwordDigest, const QDate&
 
     QHash<QString, qint32> userIds;
     for (const Person& p : People) {
-        userIds.insert(QLatin1String(p.abbreviation),
-                       insertReturningId(connection,
-                                         QStringLiteral("INSERT INTO \"User Details\" "
-                                                        "(\"strFirstName\", \"strLastName\", "
-                                                        "\"strAbbreviation\", \"bytSecurityLevel\", "
-                                                        "\"strPassword\") VALUES (?, ?, ?, ?, ?)"),
-                                         QStringLiteral("lngUserID"),
-                                         {QString::fromUtf8(p.first), QString::fromUtf8(p.last),
-                                          QString::fromUtf8(p.abbreviation), p.level,
-                                          passwordDigest}));
+        userIds.insert(
+            QLatin1String(p.abbreviation),
+            insertReturningId(connection,
+                              QStringLiteral("INSERT INTO \"User Details\" "
+                                             "(\"strFirstName\", \"strLastName\", "
+                                             "\"strAbbreviation\", \"bytSecurityLevel\", "
+                                             "\"strPassword\") VALUES (?, ?, ?, ?, ?)"),
+                              QStringLiteral("lngUserID"),
+                              {QString::fromUtf8(p.first), QString::fromUtf8(p.last),
+                               QString::fromUtf8(p.abbreviation), p.level, passwordDigest}));
         ++summary.users;
     }
 
@@ -178,7 +283,7 @@ Summary fill(Connection& connection, const QString& passwordDigest, const QDate&
     {
         qint32 id;
         QDate from;
-        QDate until;  // last day with entries
+        QDate until; // last day with entries
         const Project* project;
     };
     QHash<QString, Open> projects;
@@ -219,7 +324,7 @@ Summary fill(Connection& connection, const QString& passwordDigest, const QDate&
             continue;
         for (const Person& person : People) {
             if (dice.chance(4))
-                continue;  // a day off
+                continue; // a day off
             // The projects this person may book today: their own ones that are open.
             std::vector<const Open*> open;
             for (const char* number : person.projects) {
@@ -245,8 +350,9 @@ Summary fill(Connection& connection, const QString& passwordDigest, const QDate&
                 // Hours are single precision in the program: store the float's value.
                 const double hours = double(float(quarters[size_t(e)] / 4.0));
                 const bool invoiced = day < invoicedBefore;
-                connection.bind(insertTime, {p->id, userIds.value(QLatin1String(person.abbreviation)),
-                                             description, day, hours, invoiced});
+                connection.bind(insertTime,
+                                {p->id, userIds.value(QLatin1String(person.abbreviation)),
+                                 description, day, hours, invoiced});
                 connection.run(insertTime, QString());
                 ++summary.times;
                 summary.invoiced += invoiced ? 1 : 0;

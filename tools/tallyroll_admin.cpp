@@ -70,8 +70,9 @@ void undoCreate(Connection& connection, const QString& location)
     const Location loc = Location::parse(location);
     if (loc.engine == Engine::PostgreSQL && connection.isOpen()) {
         try {
-            connection.execute(QStringLiteral("DROP TABLE IF EXISTS \"Times\", \"Project Details\", "
-                                              "\"User Details\", \"Users Logged In\""));
+            connection.execute(
+                QStringLiteral("DROP TABLE IF EXISTS \"Times\", \"Project Details\", "
+                               "\"User Details\", \"Users Logged In\""));
         } catch (const Failure&) {
             // The first failure is the one reported.
         }
@@ -86,13 +87,13 @@ void undoCreate(Connection& connection, const QString& location)
 QString readDefaultPassword()
 {
     QStringList shown;
-    const auto previousBox = platform::setMessageBoxHandler(
-        [&shown](const platform::MessageBoxRequest& request) {
+    const auto previousBox =
+        platform::setMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
             shown << request.text;
             return platform::Answer::Ok;
         });
-    const auto previousError = setErrorFormHandler(
-        [&shown](const ErrorReport& report) { shown << report.description; });
+    const auto previousError =
+        setErrorFormHandler([&shown](const ErrorReport& report) { shown << report.description; });
     const QString password = securityCode::defaultPassword();
     platform::setMessageBoxHandler(previousBox);
     setErrorFormHandler(previousError);
@@ -100,8 +101,9 @@ QString readDefaultPassword()
         throw Failure(Failure::InvalidValue,
                       QStringLiteral("cannot read the default password from %1%2")
                           .arg(iniCode::settingsFilePath(),
-                               shown.isEmpty() ? QString()
-                                               : QStringLiteral(": ") + shown.join(QStringLiteral("; "))),
+                               shown.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(": ") + shown.join(QStringLiteral("; "))),
                       QStringLiteral("tallyroll-admin"));
     return password;
 }
@@ -112,8 +114,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.contains(QStringLiteral("--help"))
-        || args.contains(QStringLiteral("-h"))) {
+    if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
+        args.contains(QStringLiteral("-h"))) {
         QTextStream(args.isEmpty() ? stderr : stdout) << Usage;
         return args.isEmpty() ? 2 : 0;
     }
@@ -143,8 +145,8 @@ int main(int argc, char* argv[])
     if (location.isEmpty())
         return fail(QStringLiteral("create needs a database location (see --help)."));
     if (!QDir(platform::programFolder()).exists())
-        return fail(QStringLiteral("the program folder %1 does not exist.")
-                        .arg(platform::programFolder()));
+        return fail(
+            QStringLiteral("the program folder %1 does not exist.").arg(platform::programFolder()));
 
     ProgramState programState;
     DeskScope desk(programState);
@@ -162,8 +164,9 @@ int main(int argc, char* argv[])
     QSqlDatabase db = connection.database();
     try {
         if (!db.transaction())
-            throw Failure(Failure::DatabaseError,
-                          QStringLiteral("cannot start a transaction: %1").arg(db.lastError().text()));
+            throw Failure(
+                Failure::DatabaseError,
+                QStringLiteral("cannot start a transaction: %1").arg(db.lastError().text()));
         addSuperUser(connection, digest);
         if (demo)
             summary = demoOffice::fill(connection, digest, platform::clock().today());
