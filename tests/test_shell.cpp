@@ -218,6 +218,8 @@ class TestShell : public QObject
 
     std::unique_ptr<TestOffice> m_office;
     std::unique_ptr<testing::MessageRecorder> m_boxes;
+    // A failure nobody expected is recorded here, not shown in a window that waits for a user.
+    std::unique_ptr<testing::ErrorRecorder> m_errors;
     std::unique_ptr<testing::EndRecorder> m_ends;
     std::unique_ptr<SteppingClock> m_clock;
     ScreenLog m_log;
@@ -264,6 +266,16 @@ class TestShell : public QObject
         }
     }
 
+    // Logs a Super User in at this desk, as a login does, so that every screen may open.
+    void signIn()
+    {
+        ProgramState& s = state();
+        s.usrCurrent.lngUserID = m_office->insertUser(
+            QStringLiteral("Sam"), QStringLiteral("Super"), QStringLiteral("SS"), 4);
+        s.usrCurrent.bytSecurityLevel = 4;
+        m_office->insertLogin(s.usrCurrent.lngUserID);
+    }
+
     // Navigates; a login dialog that opens is closed again.
     void navigate(const QString& key)
     {
@@ -284,6 +296,7 @@ private slots:
     {
         m_office = std::make_unique<TestOffice>();
         m_boxes = std::make_unique<testing::MessageRecorder>();
+        m_errors = std::make_unique<testing::ErrorRecorder>();
         m_ends = std::make_unique<testing::EndRecorder>();
         m_clock = std::make_unique<SteppingClock>(250);
         platform::setClock(m_clock.get());
@@ -299,8 +312,12 @@ private slots:
         platform::setClock(nullptr);
         m_clock.reset();
         m_ends.reset();
+        const QStringList unexpected = m_errors->places();
+        m_errors.reset();
         m_boxes.reset();
         m_office.reset();
+        QVERIFY2(unexpected.isEmpty(),
+                 qPrintable(QStringLiteral("unexpected failures: ") + unexpected.join(", ")));
     }
 
     // ---- start-up ---------------------------------------------------------------------------
@@ -452,6 +469,13 @@ private slots:
         }
         iniCode::writeINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"), missing);
 
+        // The real error window, for this test only.
+        struct RealErrorWindow
+        {
+            ErrorFormHandler recorder = setErrorFormHandler({});
+            RealErrorWindow() { errors::installErrorWindow(); }
+            ~RealErrorWindow() { setErrorFormHandler(recorder); }
+        } realWindow;
         QString shown;
         bool mainWindowSeen = true;
         ModalDriver errorWindow(QStringLiteral("frmErrorHandler"), [&](QWidget* window) {
@@ -597,17 +621,22 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, toolTip);
         QFETCH(bool, enabled);
+        {
+            // As designed, before the access rights give their tool tips.
+            frmMDIMain designed;
+            QAction* button = designed.toolButton(key);
+            QVERIFY(button);
+            auto* toolbar = designed.findChild<QToolBar*>(QStringLiteral("tlbMain"));
+            QVERIFY(toolbar);
+            QCOMPARE(toolbar->actions().indexOf(button), frmMDIMain::navigationKeys().indexOf(key));
+            QCOMPARE(button->text(), caption);
+            QCOMPARE(button->toolTip(), toolTip);
+            QVERIFY2(!button->icon().isNull(), "every button has its picture");
+            QVERIFY(!button->icon().pixmap(32, 32).isNull());
+        }
+        // At start nobody is logged in.
         QVERIFY(start());
-        QAction* button = main().toolButton(key);
-        QVERIFY(button);
-        auto* toolbar = main().findChild<QToolBar*>(QStringLiteral("tlbMain"));
-        QVERIFY(toolbar);
-        QCOMPARE(toolbar->actions().indexOf(button), frmMDIMain::navigationKeys().indexOf(key));
-        QCOMPARE(button->text(), caption);
-        QCOMPARE(button->toolTip(), toolTip);
-        QCOMPARE(button->isEnabled(), enabled);
-        QVERIFY2(!button->icon().isNull(), "every button has its picture");
-        QVERIFY(!button->icon().pixmap(32, 32).isNull());
+        QCOMPARE(main().toolButton(key)->isEnabled(), enabled);
     }
 
     void menusAndPopups_data()
@@ -691,13 +720,31 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         int calls = 0;
-        shell::hooks().enableToolBar = [&calls](frmMDIMain& window) {
+        frmMDIMain window;
+        shell::hooks().enableToolBar = [&calls](frmMDIMain& w) {
             ++calls;
-            window.toolButton(QStringLiteral("timeSheet"))->setEnabled(true);
+            w.toolButton(QStringLiteral("timeSheet"))->setEnabled(true);
         };
-        QVERIFY(start());
+        window.Form_Load();
         QCOMPARE(calls, 1);
-        QVERIFY(main().toolButton(QStringLiteral("timeSheet"))->isEnabled());
+        QVERIFY(window.toolButton(QStringLiteral("timeSheet"))->isEnabled());
+        QVERIFY(!window.menuItem(QStringLiteral("mnuPassword"))->isEnabled());
+    }
+
+    void nobodyLoggedInWithoutAccessRights()
+    {
+        TR_REQUIRE_ENGINE();
+        frmMDIMain window;
+        shell::hooks().enableToolBar = nullptr;
+        window.Form_Load();
+        for (const QString& key : frmMDIMain::navigationKeys())
+            QCOMPARE(window.toolButton(key)->isEnabled(),
+                     key == QLatin1String("Login") || key == QLatin1String("Options"));
+        for (const char* item :
+             {"mnuProjectMaintenance", "mnuUserMaintenance", "mnuTimesheet", "mnuReporting"})
+            QVERIFY2(!window.menuItem(QString::fromLatin1(item))->isEnabled(), item);
+        for (const char* menu : {"mnuTools", "mnuSecurity", "mnuHelp"})
+            QVERIFY(window.menu(QString::fromLatin1(menu))->menuAction()->isVisible());
     }
 
     // ---- navigation ---------------------------------------------------------------------------
@@ -716,6 +763,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, screen);
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
 
         if (key == QLatin1String("Login")) {
@@ -757,6 +805,7 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         state().cnnMain.close();
         for (const QString& key : frmMDIMain::navigationKeys())
@@ -784,6 +833,7 @@ private slots:
         TR_REQUIRE_ENGINE();
         QFETCH(QString, key);
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         main().doNavigation(QStringLiteral("Options"));
         navigate(key);
@@ -796,6 +846,7 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         shell::registerScreen(QStringLiteral("reporting"), {});
         main().doNavigation(QStringLiteral("timeSheet"));
@@ -820,6 +871,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, screen);
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         main().doNavigation(key);
         QPointer<QWidget> first = main().openedScreen(key);
@@ -848,6 +900,7 @@ private slots:
         TR_REQUIRE_ENGINE();
         QFETCH(QString, key);
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         main().doNavigation(QStringLiteral("projectMaintenance"));
         main().doNavigation(QStringLiteral("Options")); // closes project maintenance
@@ -868,6 +921,7 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         QVERIFY(start());
+        signIn();
         registerFakeScreens();
         QAction* options = main().toolButton(QStringLiteral("Options"));
         QVERIFY(options->isEnabled());
