@@ -8,6 +8,7 @@
 #include "errors/failure.h"
 #include "help/gui/frmAbout.h"
 #include "help/gui/html_help.h"
+#include "security/access_rights.h"
 #include "settings/iniCode.h"
 #include "ui_frmMDIMain.h"
 
@@ -253,6 +254,9 @@ void frmMDIMain::doNavigation(const QString& strKey)
         return;
     if (!state().cnnMain.isOpen())
         return;
+    // The level of the logged-in user decides, whichever way the key arrives.
+    if (!securityCode::mayOpen(state().usrCurrent.bytSecurityLevel, strKey))
+        return;
     const shell::ScreenFactory factory = shell::screenFactory(strKey);
     if (!factory)
         return;
@@ -298,7 +302,19 @@ void frmMDIMain::showScreen(const QString& key, QWidget* opened)
     if (key == QLatin1String("Login")) {
         opened->setWindowModality(Qt::ApplicationModal);
         if (auto* dialog = qobject_cast<QDialog*>(opened)) {
-            dialog->exec(); // the menus and toolbar wait until the login is closed
+            // The menus and toolbar wait until the login is closed. The login screen may come
+            // back after a wrong password, then without blocking the main window: it is
+            // released only once it is really closed.
+            QPointer<QDialog> login(dialog);
+            dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+            dialog->exec();
+            if (login && login->isVisible()) {
+                login->hide();
+                login->setWindowModality(Qt::NonModal);
+                login->setAttribute(Qt::WA_DeleteOnClose);
+                login->show();
+            } else if (login)
+                login->deleteLater();
             return;
         }
     }

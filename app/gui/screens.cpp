@@ -6,9 +6,13 @@
 
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/shell.h"
+#include "security/gui/securityScreens.h"
 
 namespace shell {
 
-void registerScreens() {}
+void registerScreens()
+{
+    securityCode::registerSecurityScreens();
+}
 
 } // namespace shell

@@ -1,0 +1,11 @@
+#pragma once
+
+class frmMDIMain;
+
+namespace securityCode {
+
+// Sets the main window's toolbar buttons (enabled state and tool tip) and menu items for the
+// security level of the logged-in user.
+void enableToolBar(frmMDIMain& main);
+
+} // namespace securityCode

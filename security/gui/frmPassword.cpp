@@ -1,0 +1,48 @@
+#include "security/gui/frmPassword.h"
+
+#include "app/platform.h"
+#include "security/clsMD5.h"
+#include "security/securityCode.h"
+#include "ui_frmPassword.h"
+
+frmPassword::frmPassword(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::frmPassword)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &frmPassword::btnOK_Click);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmPassword::~frmPassword() = default;
+
+bool frmPassword::showPasswordLogin(const QString& storedDigest)
+{
+    strStoredDigest = storedDigest;
+    blnPasswordOK = false;
+    m_ui->txtPassword->clear();
+    m_ui->txtPassword->setFocus();
+    exec();
+    return blnPasswordOK;
+}
+
+void frmPassword::btnOK_Click()
+{
+    const clsMD5 md5;
+    if (md5.MD5(m_ui->txtPassword->text()) == strStoredDigest) {
+        const QString defaultPassword = securityCode::defaultPassword();
+        if (strStoredDigest == md5.MD5(defaultPassword))
+            platform::messageBox(QStringLiteral("This user has the default password of %1 , change "
+                                                "it at the first opportunity")
+                                     .arg(defaultPassword),
+                                 platform::Buttons::Ok, platform::Icon::None);
+        blnPasswordOK = true;
+    } else {
+        platform::messageBox(QStringLiteral("Incorrect Password"), platform::Buttons::Ok,
+                             platform::Icon::None, QStringLiteral("Incorrect Password"));
+    }
+    accept();
+}

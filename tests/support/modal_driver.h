@@ -1,0 +1,50 @@
+#pragma once
+// Acts on a modal window of a given object name as soon as it is shown, for tests of code that
+// opens dialogs with exec(). Whatever modal window is still open after the time limit is closed,
+// so that a failed check cannot leave the test waiting.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace testing {
+
+class ModalDriver : public QObject
+{
+public:
+    ModalDriver(const QString& objectName, std::function<void(QWidget*)> act, int limitMs = 15000)
+        : m_name(objectName)
+        , m_act(std::move(act))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != m_name)
+                return;
+            m_poll.stop();
+            ++m_acted;
+            m_act(modal);
+        });
+        m_poll.start(5);
+        m_limit.setSingleShot(true);
+        connect(&m_limit, &QTimer::timeout, this, [this] {
+            m_poll.stop();
+            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i) {
+                QApplication::activeModalWidget()->close();
+                QApplication::processEvents();
+            }
+        });
+        m_limit.start(limitMs);
+    }
+    // How often the window was acted on (once at most).
+    int acted() const { return m_acted; }
+
+private:
+    QString m_name;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_poll;
+    QTimer m_limit;
+    int m_acted = 0;
+};
+
+} // namespace testing
