@@ -8,6 +8,7 @@
 #include "settings/iniCode.h"
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
+#include "tests/support/modal_driver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include <unistd.h>
 
 namespace {
+
+using testing::ModalDriver;
 
 // A mail server that keeps what it is sent: enough SMTP for one client at a time or several,
 // on its own thread with plain blocking sockets (sending mail blocks the test's own thread).
@@ -205,42 +208,6 @@ class FixedClock : public platform::Clock
 {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); }
-};
-
-// Acts once on the modal window of the given name as soon as it is shown, then closes it if the
-// action did not. Closes whatever modal window is open after the time limit, so that a failed
-// check cannot leave the test waiting.
-class ModalDriver : public QObject
-{
-public:
-    ModalDriver(const QString& name, std::function<void(QWidget*)> act, int limitMs = 30000)
-        : m_name(name)
-        , m_act(std::move(act))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != m_name)
-                return;
-            m_poll.stop();
-            m_acted = true;
-            m_act(modal);
-            if (QApplication::activeModalWidget() == modal)
-                modal->close();
-        });
-        m_poll.start(10);
-        QTimer::singleShot(limitMs, this, [this] {
-            m_poll.stop();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-    }
-    bool acted() const { return m_acted; }
-
-private:
-    QString m_name;
-    std::function<void(QWidget*)> m_act;
-    QTimer m_poll;
-    bool m_acted = false;
 };
 
 template <typename T> T* child(QWidget* window, const char* name)

@@ -11,6 +11,7 @@
 #include "settings/iniCode.h"
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
+#include "tests/support/modal_driver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@ using testing::TestOffice;
 
 namespace {
 
+using testing::ModalDriver;
+
 // A clock whose time moves only when it is read: each read is `step` milliseconds after the one
 // before, and is reported to `onRead`.
 class SteppingClock : public platform::Clock
@@ -55,42 +58,6 @@ public:
 private:
     qint64 m_step;
     mutable qint64 m_now = 100000;
-};
-
-// Acts once on the modal window of the given name as soon as it is shown, then closes it if the
-// action did not. Closes whatever modal window is open after the time limit, so that a failed
-// check cannot leave the test waiting.
-class ModalDriver : public QObject
-{
-public:
-    ModalDriver(const QString& name, std::function<void(QWidget*)> act, int limitMs = 15000)
-        : m_name(name)
-        , m_act(std::move(act))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != m_name)
-                return;
-            m_poll.stop();
-            m_acted = true;
-            m_act(modal);
-            if (QApplication::activeModalWidget() == modal)
-                modal->close();
-        });
-        m_poll.start(10);
-        QTimer::singleShot(limitMs, this, [this] {
-            m_poll.stop();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-    }
-    bool acted() const { return m_acted; }
-
-private:
-    QString m_name;
-    std::function<void(QWidget*)> m_act;
-    QTimer m_poll;
-    bool m_acted = false;
 };
 
 bool isShown(const QString& objectName)

@@ -1,7 +1,8 @@
 #pragma once
-// Acts on a modal window of a given object name as soon as it is shown, for tests of code that
-// opens dialogs with exec(). Whatever modal window is still open after the time limit is closed,
-// so that a failed check cannot leave the test waiting.
+// Acts once on a modal window of a given object name as soon as it is shown, for tests of code
+// that opens dialogs with exec(), then closes it if the action did not. Whatever modal window is
+// still open after the time limit is closed, so that a failed check cannot leave the test
+// waiting.
 
 #include <QApplication>
 #include <QTimer>
@@ -22,8 +23,10 @@ public:
             if (!modal || modal->objectName() != m_name)
                 return;
             m_poll.stop();
-            ++m_acted;
+            m_acted = true;
             m_act(modal);
+            if (QApplication::activeModalWidget() == modal)
+                modal->close();
         });
         m_poll.start(5);
         m_limit.setSingleShot(true);
@@ -36,15 +39,14 @@ public:
         });
         m_limit.start(limitMs);
     }
-    // How often the window was acted on (once at most).
-    int acted() const { return m_acted; }
+    bool acted() const { return m_acted; }
 
 private:
     QString m_name;
     std::function<void(QWidget*)> m_act;
     QTimer m_poll;
     QTimer m_limit;
-    int m_acted = 0;
+    bool m_acted = false;
 };
 
 } // namespace testing
