@@ -1,6 +1,5 @@
 #include "records/clsProject.h"
 
-#include "app/platform.h"
 #include "app/program_state.h"
 #include "errors/failure.h"
 #include "records/fields.h"
@@ -179,8 +178,6 @@ void clsProject::Display()
     try {
         if (displayHandler())
             displayHandler()(*this);
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         errorForm(QStringLiteral("clsProject"), QStringLiteral("Display"));
     }

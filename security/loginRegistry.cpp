@@ -2,7 +2,6 @@
 
 #include "security/securityCode.h"
 
-#include "app/platform.h"
 #include "app/program_state.h"
 #include "errors/failure.h"
 #include "store/commands.h"
@@ -72,8 +71,6 @@ bool userLoggedIn(qint32 userId)
         const bool found = !rs.eof();
         rs.close();
         return found;
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         errorForm(QStringLiteral("securityCode"), QStringLiteral("userLoggedIn"));
         return false;
@@ -90,8 +87,6 @@ bool stillLoggedIn(qint32 userId)
         const bool found = !rs.eof();
         rs.close();
         return found;
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         errorForm(QStringLiteral("securityCode"), QStringLiteral("stillLoggedIn"));
         return false;

@@ -1,6 +1,5 @@
 #include "records/gui/listFillers.h"
 
-#include "app/platform.h"
 #include "app/program_state.h"
 #include "errors/failure.h"
 #include "records/fields.h"
@@ -95,8 +94,6 @@ void fillProjectListView(QTreeWidget* list, qint32 selectId)
             toSelect->setSelected(true);
             list->scrollToItem(toSelect);
         }
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         rs.close();
         errorForm(QStringLiteral("globalCode"), QStringLiteral("fillProjectListView"));
@@ -118,8 +115,6 @@ void fillUserListView(QTreeWidget* list)
             rs.moveNext();
         }
         rs.close();
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         rs.close();
         errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListView"));
@@ -140,8 +135,6 @@ void fillUserListBox(QListWidget* list)
             rs.moveNext();
         }
         rs.close();
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         rs.close();
         errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListBox"));
@@ -160,8 +153,6 @@ qint16 checkSelected(QTreeWidget* list)
                 break;
             }
         }
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         errorForm(QStringLiteral("globalCode"), QStringLiteral("checkSelected"));
     }
@@ -187,8 +178,6 @@ void fillUserCombo(QComboBox* combo)
         }
         rs.close();
         combo->setCurrentIndex(-1);
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         rs.close();
         errorForm(QStringLiteral("projectMaintenanceCode"), QStringLiteral("fillUserCombo"));

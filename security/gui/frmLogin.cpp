@@ -56,8 +56,6 @@ void frmLogin::Form_Load()
             securityCode::removeLoggedInUser(s.usrCurrent.lngUserID);
         s.usrCurrent.clear();
         showLoggedOut(m_main);
-    } catch (const platform::ProgramEnded&) {
-        throw;
     } catch (...) {
         errorForm(QStringLiteral("frmLogin"), QStringLiteral("Form_Load"));
     }
