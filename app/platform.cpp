@@ -46,8 +46,14 @@ Clock* currentClock = &systemClock;
 
 } // namespace
 
-QString applicationTitle() { return QStringLiteral("TallyrollLite"); }
-QString productName() { return QStringLiteral("Tallyroll Lite"); }
+QString applicationTitle()
+{
+    return QStringLiteral("TallyrollLite");
+}
+QString productName()
+{
+    return QStringLiteral("Tallyroll Lite");
+}
 
 Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
@@ -84,7 +90,10 @@ EndHandler setEndHandler(EndHandler handler)
     return std::exchange(endHandler(), std::move(handler));
 }
 
-QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
+QDateTime Clock::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
 qint64 Clock::tickCount() const
 {
@@ -96,8 +105,14 @@ qint64 Clock::tickCount() const
     return timer.elapsed();
 }
 
-Clock& clock() { return *currentClock; }
-void setClock(Clock* clock) { currentClock = clock ? clock : &systemClock; }
+Clock& clock()
+{
+    return *currentClock;
+}
+void setClock(Clock* clock)
+{
+    currentClock = clock ? clock : &systemClock;
+}
 
 QString programFolder()
 {
@@ -106,7 +121,10 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+void setProgramFolder(const QString& folder)
+{
+    folderOverride() = folder;
+}
 
 bool openWithDesktop(const QString& fileOrUrl)
 {
@@ -120,7 +138,10 @@ OpenHandler setOpenHandler(OpenHandler handler)
     return std::exchange(openHandler(), std::move(handler));
 }
 
-void queueOpenFileName(const QString& fileName) { openFileNames().enqueue(fileName); }
+void queueOpenFileName(const QString& fileName)
+{
+    openFileNames().enqueue(fileName);
+}
 
 bool takeQueuedOpenFileName(QString* fileName)
 {

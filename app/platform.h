@@ -17,8 +17,8 @@ enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // The caption of a box that has no title of its own.
-QString applicationTitle();  // "TallyrollLite"
-QString productName();       // "Tallyroll Lite"
+QString applicationTitle(); // "TallyrollLite"
+QString productName();      // "Tallyroll Lite"
 
 struct MessageBoxRequest
 {
@@ -54,16 +54,16 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;
-    virtual qint64 tickCount() const;  // milliseconds since some fixed point
+    virtual qint64 tickCount() const; // milliseconds since some fixed point
     QDate today() const { return now().date(); }
 };
 Clock& clock();
-void setClock(Clock* clock);  // nullptr restores the system clock
+void setClock(Clock* clock); // nullptr restores the system clock
 
 // ---- program folder --------------------------------------------------------------------------
 // Where tallyroll.ini and the default database live: the executable's folder, unless set.
 QString programFolder();
-void setProgramFolder(const QString& folder);  // empty restores the default
+void setProgramFolder(const QString& folder); // empty restores the default
 
 // ---- desktop ---------------------------------------------------------------------------------
 // Opens a document (a workbook) or a link with the desktop's application for it.

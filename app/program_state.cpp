@@ -27,7 +27,17 @@ ProgramState& ProgramState::current()
     return *currentState;
 }
 
-void ProgramState::setCurrent(ProgramState* state) { currentState = state; }
+void ProgramState::setCurrent(ProgramState* state)
+{
+    currentState = state;
+}
 
-DeskScope::DeskScope(ProgramState& state) : m_previous(currentState) { currentState = &state; }
-DeskScope::~DeskScope() { currentState = m_previous; }
+DeskScope::DeskScope(ProgramState& state)
+    : m_previous(currentState)
+{
+    currentState = &state;
+}
+DeskScope::~DeskScope()
+{
+    currentState = m_previous;
+}

@@ -19,7 +19,7 @@ struct ProgramState
     ProgramState& operator=(const ProgramState&) = delete;
 
     Connection cnnMain;
-    QString strConnectionString;  // the location cnnMain was last opened with
+    QString strConnectionString; // the location cnnMain was last opened with
     Commands commands;
     bool blnExecuting = false;
     // Asked by the query executor, while a user is logged in, whether that user's login row
@@ -47,7 +47,7 @@ struct ProgramState
     clsTime timTimed;
 
     QDate datShownDate;     // the day the timesheet shows
-    qint16 intEditMode = 0;  // 0 idle, 1 adding, 2 editing
+    qint16 intEditMode = 0; // 0 idle, 1 adding, 2 editing
 
     // The state the program's code works on. Start-up installs its one state; a test installs
     // one per desk (see DeskScope).
@@ -68,4 +68,7 @@ private:
     ProgramState* m_previous;
 };
 
-inline ProgramState& state() { return ProgramState::current(); }
+inline ProgramState& state()
+{
+    return ProgramState::current();
+}

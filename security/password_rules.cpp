@@ -10,8 +10,8 @@ int validatePassword(const QString& text)
         return 3;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z')
-                             || (u >= u'a' && u <= u'z');
+        const bool allowed =
+            (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
         if (!allowed)
             return 4;
     }

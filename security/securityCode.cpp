@@ -18,7 +18,8 @@ void AddPasswordColumn()
     const QString column = QStringLiteral("strPassword");
     if (s.cnnMain.columns(QStringLiteral("User Details")).contains(column))
         return;
-    s.cnnMain.execute(QStringLiteral("ALTER TABLE \"User Details\" ADD \"strPassword\" VARCHAR(100)"));
+    s.cnnMain.execute(
+        QStringLiteral("ALTER TABLE \"User Details\" ADD \"strPassword\" VARCHAR(100)"));
 
     const QString digest = clsMD5().MD5(defaultPassword());
     Recordset rs = globalCode::getRecordset(s.commands.cmdUsersByName);

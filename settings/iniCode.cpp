@@ -44,7 +44,7 @@ QString initialPlacement(const QString& key)
         return QStringLiteral("6030");
     if (key == QLatin1String("Width"))
         return QStringLiteral("9540");
-    return QStringLiteral("0");  // WindowState: normal
+    return QStringLiteral("0"); // WindowState: normal
 }
 
 bool isPlacementKey(const QString& key)
@@ -59,8 +59,8 @@ bool isFavoriteKey(const QString& key)
 {
     for (int i = 1; i <= 5; ++i) {
         const QString n = QString::number(i);
-        if (key == QLatin1String("FavoriteID") + n || key == QLatin1String("FavoriteNumber") + n
-            || key == QLatin1String("FavoriteName") + n)
+        if (key == QLatin1String("FavoriteID") + n || key == QLatin1String("FavoriteNumber") + n ||
+            key == QLatin1String("FavoriteName") + n)
             return true;
     }
     return false;
@@ -95,8 +95,7 @@ QString defaultDatabasePath()
 QString readINIFile(const QString& section, const QString& key)
 {
     try {
-        const std::optional<QString> stored =
-            profile::readValue(settingsFilePath(), section, key);
+        const std::optional<QString> stored = profile::readValue(settingsFilePath(), section, key);
         if (stored && !stored->isEmpty())
             return stored->left(MaxValueLength);
         const std::optional<QString> fallback = defaultFor(key);

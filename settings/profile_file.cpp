@@ -27,7 +27,7 @@ QList<QByteArray> readLines(const QString& path, bool* exists)
 std::optional<QByteArray> sectionOf(const QByteArray& line)
 {
     const QByteArray t = line.trimmed();
-    if (t.size() < 2 || !t.startsWith('[') )
+    if (t.size() < 2 || !t.startsWith('['))
         return std::nullopt;
     const qsizetype close = t.indexOf(']');
     if (close < 0)
@@ -53,9 +53,8 @@ QString valueOf(const QByteArray& line)
 {
     QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
     // A value in matching quotes is given without them.
-    if (value.size() >= 2
-        && ((value.startsWith(u'"') && value.endsWith(u'"'))
-            || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
         value = value.mid(1, value.size() - 2);
     return value;
 }

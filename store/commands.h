@@ -7,21 +7,21 @@
 // The prepared commands; parameters are set by position before each run.
 struct Commands
 {
-    Command cmdProjectsByDate;      // all projects by creation date
-    Command cmdProjectsByID;        // all projects by identifier
-    Command cmdUsersByName;         // all users by last name
-    Command cmdProjectByID;         // 0: project id
-    Command cmdUserByID;            // 0: user id
-    Command cmdTimeByID;            // 0: time entry id
-    Command cmdUninvoicedTimes;     // 0: first day, 1: last day
-    Command cmdInvoicingReport;     // 0: first day, 1: last day
-    Command cmdDetailedReport;      // 0: first day, 1: last day (statement replaced per run)
-    Command cmdTimesByProjectUser;  // 0: project id, 1: user id
-    Command cmdTimesByUserDate;     // 0: user id, 1: day
-    Command cmdTimesByUser;         // 0: user id
-    Command cmdTimesByProject;      // 0: project id
-    Command cmdLoggedInUsers;       // all logged-in rows
-    Command cmdLoggedInUser;        // 0: user id
+    Command cmdProjectsByDate;     // all projects by creation date
+    Command cmdProjectsByID;       // all projects by identifier
+    Command cmdUsersByName;        // all users by last name
+    Command cmdProjectByID;        // 0: project id
+    Command cmdUserByID;           // 0: user id
+    Command cmdTimeByID;           // 0: time entry id
+    Command cmdUninvoicedTimes;    // 0: first day, 1: last day
+    Command cmdInvoicingReport;    // 0: first day, 1: last day
+    Command cmdDetailedReport;     // 0: first day, 1: last day (statement replaced per run)
+    Command cmdTimesByProjectUser; // 0: project id, 1: user id
+    Command cmdTimesByUserDate;    // 0: user id, 1: day
+    Command cmdTimesByUser;        // 0: user id
+    Command cmdTimesByProject;     // 0: project id
+    Command cmdLoggedInUsers;      // all logged-in rows
+    Command cmdLoggedInUser;       // 0: user id
 };
 
 namespace globalCode {

@@ -170,8 +170,7 @@ QVariant postgresValue(Oid type, const char* text, int length)
         return QDateTime::fromString(QString::fromLatin1(bytes), Qt::ISODate);
     case PgBytea: {
         size_t size = 0;
-        unsigned char* raw =
-            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
         const QByteArray value(reinterpret_cast<const char*>(raw), qsizetype(size));
         PQfreemem(raw);
         return value;
@@ -245,8 +244,8 @@ Location Location::parse(const QString& text)
 {
     Location loc;
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+    if (trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty())
             throw Failure(Failure::InvalidLocation,
@@ -331,8 +330,7 @@ void Connection::open(const QString& location)
 void Connection::openSQLite(const Location& loc)
 {
     if (loc.path.isEmpty())
-        throw Failure(Failure::FileNotFound, QStringLiteral("No database file was given."),
-                      Source);
+        throw Failure(Failure::FileNotFound, QStringLiteral("No database file was given."), Source);
     const QFileInfo info(loc.path);
     if (!info.exists())
         throw Failure(Failure::FileNotFound,
@@ -349,8 +347,7 @@ void Connection::openSQLite(const Location& loc)
     // A rollback journal works on a shared drive, where write-ahead logging does not.
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
-        throw engineFailure(pragma.lastError(),
-                            QStringLiteral("Cannot open '%1'").arg(loc.path));
+        throw engineFailure(pragma.lastError(), QStringLiteral("Cannot open '%1'").arg(loc.path));
 }
 
 void Connection::openPostgreSQL(const Location& loc)
@@ -379,10 +376,9 @@ void Connection::checkSchema()
     if (present.isEmpty()) {
         // An unreadable file shows here: ask the engine so that its own message is shown.
         QSqlQuery q(database());
-        if (m_engine == Engine::SQLite
-            && !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw engineFailure(q.lastError(),
-                                QStringLiteral("Cannot open '%1'").arg(m_location));
+        if (m_engine == Engine::SQLite &&
+            !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            throw engineFailure(q.lastError(), QStringLiteral("Cannot open '%1'").arg(m_location));
     }
     for (const QString& table : RequiredTables) {
         if (!present.contains(table))
@@ -409,8 +405,8 @@ void Connection::close()
 QSqlQuery Connection::prepare(const QString& sql) const
 {
     if (!isOpen())
-        throw Failure(Failure::DatabaseError,
-                      QStringLiteral("The database connection is closed."), Source);
+        throw Failure(Failure::DatabaseError, QStringLiteral("The database connection is closed."),
+                      Source);
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -481,8 +477,8 @@ sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
     if (sqlite3_stmt* known = m_statements.value(sql))
         return known;
     if (!isOpen())
-        throw Failure(Failure::DatabaseError,
-                      QStringLiteral("The database connection is closed."), Source);
+        throw Failure(Failure::DatabaseError, QStringLiteral("The database connection is closed."),
+                      Source);
     const QVariant handle = database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw Failure(Failure::DatabaseError,
@@ -491,8 +487,7 @@ sqlite3_stmt* Connection::sqliteStatement(const QString& sql) const
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr)
-        != SQLITE_OK) {
+                           &statement, nullptr) != SQLITE_OK) {
         const Failure failure = sqliteFailure(db);
         sqlite3_finalize(statement);
         throw failure;
@@ -513,9 +508,9 @@ void Connection::bindSQLite(sqlite3_stmt* statement, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i) {
         const QVariant v = storedForm(m_engine, values.at(i));
         int rc = SQLITE_OK;
-        const bool null = v.isNull()
-                          || (v.typeId() == QMetaType::QString && v.toString().isNull())
-                          || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
+        const bool null = v.isNull() ||
+                          (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
+                          (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
         if (null) {
             rc = sqlite3_bind_null(statement, i + 1);
         } else {
@@ -564,12 +559,11 @@ pg_conn* Connection::postgresHandle() const
     if (m_engine != Engine::PostgreSQL)
         return nullptr;
     if (!isOpen())
-        throw Failure(Failure::DatabaseError,
-                      QStringLiteral("The database connection is closed."), Source);
+        throw Failure(Failure::DatabaseError, QStringLiteral("The database connection is closed."),
+                      Source);
     const QVariant handle = database().driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0
-            && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         throw Failure(Failure::DatabaseError,
                       QStringLiteral("The PostgreSQL driver gives no connection handle."), Source);
     return *static_cast<PGconn* const*>(handle.constData());
@@ -585,7 +579,10 @@ QString quoteName(const QString& name)
 // ---- Recordset -----------------------------------------------------------------------------
 
 Recordset::Recordset(QSqlQuery& query, const Connection* connection, QString table, QString key)
-    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)), m_open(true)
+    : m_connection(connection)
+    , m_table(std::move(table))
+    , m_key(std::move(key))
+    , m_open(true)
 {
     const QSqlRecord rec = query.record();
     const int cols = rec.count();
@@ -606,7 +603,10 @@ Recordset::Recordset(QSqlQuery& query, const Connection* connection, QString tab
 
 Recordset::Recordset(sqlite3_stmt* statement, const Connection* connection, QString table,
                      QString key)
-    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)), m_open(true)
+    : m_connection(connection)
+    , m_table(std::move(table))
+    , m_key(std::move(key))
+    , m_open(true)
 {
     // The first step comes before the names: it prepares the statement again when a table
     // changed since it was prepared, and a SELECT * then has the table's new columns.
@@ -637,10 +637,9 @@ Recordset::Recordset(sqlite3_stmt* statement, const Connection* connection, QStr
             case Kind::Bool:
                 if (type == SQLITE_INTEGER) {
                     const qint64 v = sqlite3_column_int64(statement, c);
-                    column.numbers.push_back(column.kind == Kind::Int64 ? v
-                                             : column.kind == Kind::Int32
-                                                 ? qint64(qint32(v))
-                                                 : qint64(v != 0));
+                    column.numbers.push_back(column.kind == Kind::Int64   ? v
+                                             : column.kind == Kind::Int32 ? qint64(qint32(v))
+                                                                          : qint64(v != 0));
                 } else {
                     stored = false;
                 }
@@ -696,7 +695,10 @@ Recordset::Recordset(sqlite3_stmt* statement, const Connection* connection, QStr
 
 Recordset::Recordset(const Connection* connection, const QString& sql, const QVariantList& values,
                      QString table, QString key)
-    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)), m_open(true)
+    : m_connection(connection)
+    , m_table(std::move(table))
+    , m_key(std::move(key))
+    , m_open(true)
 {
     PGconn* handle = connection->postgresHandle();
     // The values go as text (bytes as binary), their types taken from where they stand.
@@ -742,8 +744,8 @@ Recordset::Recordset(const Connection* connection, const QString& sql, const QVa
     const QByteArray statement = numberedPlaceholders(sql);
     if (!PQsendQueryParams(handle, statement.constData(), count, nullptr, pointers.data(),
                            lengths.data(), formats.data(), 0))
-        throw Failure(Failure::DatabaseError,
-                      QString::fromUtf8(PQerrorMessage(handle)).trimmed(), Source);
+        throw Failure(Failure::DatabaseError, QString::fromUtf8(PQerrorMessage(handle)).trimmed(),
+                      Source);
     // Row by row: the rows are kept only here, in their compact form.
     PQsetSingleRowMode(handle);
 
@@ -776,8 +778,8 @@ Recordset::Recordset(const Connection* connection, const QString& sql, const QVa
                     switch (column.kind) {
                     case Kind::Int32:
                     case Kind::Int64:
-                        if (type == PgInt4 || type == PgInt2
-                            || (type == PgInt8 && column.kind == Kind::Int64)) {
+                        if (type == PgInt4 || type == PgInt2 ||
+                            (type == PgInt8 && column.kind == Kind::Int64)) {
                             qint64 v = 0;
                             stored = std::from_chars(text, text + length, v).ec == std::errc();
                             if (stored)
@@ -962,8 +964,14 @@ void Recordset::setCell(int row, int column, const QVariant& value)
     }
 }
 
-bool Recordset::eof() const { return !m_open || m_pos >= m_rows || m_rows == 0; }
-bool Recordset::bof() const { return !m_open || m_pos < 0 || m_rows == 0; }
+bool Recordset::eof() const
+{
+    return !m_open || m_pos >= m_rows || m_rows == 0;
+}
+bool Recordset::bof() const
+{
+    return !m_open || m_pos < 0 || m_rows == 0;
+}
 
 void Recordset::skipDeletedForward()
 {
@@ -1006,7 +1014,7 @@ void Recordset::moveLast()
     m_pos = m_rows - 1;
     skipDeletedBackward();
     if (m_pos < 0)
-        m_pos = m_rows;  // nothing left: at the end
+        m_pos = m_rows; // nothing left: at the end
 }
 
 int Recordset::recordCount() const
@@ -1020,8 +1028,9 @@ int Recordset::recordCount() const
 QString Recordset::fieldName(int index) const
 {
     if (index < 0 || index >= m_names.size())
-        throw Failure(3265, QStringLiteral("Item cannot be found in the collection corresponding "
-                                           "to the requested name or ordinal."),
+        throw Failure(3265,
+                      QStringLiteral("Item cannot be found in the collection corresponding "
+                                     "to the requested name or ordinal."),
                       Source);
     return m_names.at(index);
 }
@@ -1054,7 +1063,7 @@ QVariant Recordset::value(int index) const
 {
     checkCurrent();
     if (index < 0 || index >= m_names.size())
-        fieldName(index);  // raises the failure for a field that is not there
+        fieldName(index); // raises the failure for a field that is not there
     if (m_pending != Pending::None)
         return m_edit[size_t(index)];
     return cell(m_pos, index);
@@ -1070,8 +1079,7 @@ void Recordset::setValue(const QString& name, const QVariant& value)
     const int index = fieldIndex(name);
     checkCurrent();
     if (m_table.isEmpty())
-        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."),
-                      Source);
+        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."), Source);
     if (m_pending == Pending::None) {
         const size_t cols = size_t(m_names.size());
         m_edit.clear();
@@ -1090,8 +1098,7 @@ void Recordset::addNew()
     if (!m_open)
         checkCurrent();
     if (m_table.isEmpty())
-        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."),
-                      Source);
+        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."), Source);
     flushPending();
     const size_t cols = size_t(m_names.size());
     for (size_t c = 0; c < cols; ++c)
@@ -1127,8 +1134,8 @@ QString Recordset::oneRow(const QString& where) const
     if (!m_key.isEmpty())
         return where;
     // A table without a key: of several equal rows, exactly one is meant.
-    const QString locator = m_connection->engine() == Engine::SQLite ? QStringLiteral("rowid")
-                                                                      : QStringLiteral("ctid");
+    const QString locator =
+        m_connection->engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
     return QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3 LIMIT 1)")
         .arg(locator, quoteName(m_table), where);
 }
@@ -1151,10 +1158,10 @@ void Recordset::update()
             binds << m_edit[c];
         }
         QString sql = QStringLiteral("INSERT INTO %1 ").arg(quoteName(m_table));
-        sql += names.isEmpty() ? QStringLiteral("DEFAULT VALUES")
-                               : QStringLiteral("(%1) VALUES (%2)")
-                                     .arg(names.join(QStringLiteral(", ")),
-                                          marks.join(QStringLiteral(", ")));
+        sql += names.isEmpty()
+                   ? QStringLiteral("DEFAULT VALUES")
+                   : QStringLiteral("(%1) VALUES (%2)")
+                         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (!m_key.isEmpty())
             sql += QStringLiteral(" RETURNING ") + quoteName(m_key);
         QSqlQuery query = m_connection->prepare(sql);
@@ -1177,9 +1184,9 @@ void Recordset::update()
         if (!sets.isEmpty()) {
             QVariantList matchBinds;
             const QString where = matchClause(m_pos, &matchBinds);
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(quoteName(m_table), sets.join(QStringLiteral(", ")),
-                                         oneRow(where));
+            const QString sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(quoteName(m_table), sets.join(QStringLiteral(", ")), oneRow(where));
             QSqlQuery query = m_connection->prepare(sql);
             m_connection->bind(query, binds + matchBinds);
             m_connection->run(query, QString());
@@ -1198,8 +1205,7 @@ void Recordset::deleteCurrent()
 {
     checkCurrent();
     if (m_table.isEmpty())
-        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."),
-                      Source);
+        throw Failure(3251, QStringLiteral("The result of this query cannot be changed."), Source);
     if (m_pending == Pending::New) {
         // A row never written: forget it.
         m_pending = Pending::None;
@@ -1263,8 +1269,9 @@ void Command::setText(const QString& sql)
 void Command::setParameter(int position, const QVariant& value)
 {
     if (position < 0 || position > 64)
-        throw Failure(3265, QStringLiteral("Item cannot be found in the collection corresponding "
-                                           "to the requested name or ordinal."),
+        throw Failure(3265,
+                      QStringLiteral("Item cannot be found in the collection corresponding "
+                                     "to the requested name or ordinal."),
                       Source);
     while (m_params.size() <= position)
         m_params.append(QVariant());
@@ -1274,8 +1281,7 @@ void Command::setParameter(int position, const QVariant& value)
 QSqlQuery& Command::prepared()
 {
     if (!m_connection)
-        throw Failure(3709,
-                      QStringLiteral("The command is not bound to a database connection."),
+        throw Failure(3709, QStringLiteral("The command is not bound to a database connection."),
                       Source);
     if (!m_query || m_generation != m_connection->generation() || !m_connection->isOpen()) {
         m_query.reset();

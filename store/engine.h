@@ -28,8 +28,8 @@ enum class Engine { SQLite, PostgreSQL };
 struct Location
 {
     Engine engine = Engine::SQLite;
-    QString path;      // SQLite
-    QString user;      // PostgreSQL
+    QString path; // SQLite
+    QString user; // PostgreSQL
     QString host;
     int port = 5432;
     QString database;
@@ -181,7 +181,7 @@ private:
     QString m_table;
     QString m_key;
     QStringList m_names;
-    std::vector<Column> m_columns;  // the rows as last read or written
+    std::vector<Column> m_columns; // the rows as last read or written
     std::vector<char> m_deleted;
     int m_rows = 0;
     int m_pos = 0;

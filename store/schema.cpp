@@ -21,7 +21,7 @@ QStringList tableStatements(Engine engine, PasswordColumn password)
                           : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     const QString text = QStringLiteral("TEXT");
     const QString date = QStringLiteral("DATE");
-    const QString currency = QStringLiteral("BIGINT");  // ten-thousandths
+    const QString currency = QStringLiteral("BIGINT"); // ten-thousandths
     const QString dbl = pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     const QString boolean = QStringLiteral("BOOLEAN");
     const QString byte = QStringLiteral("SMALLINT");
@@ -48,8 +48,9 @@ QStringList tableStatements(Engine engine, PasswordColumn password)
                         "\"strAbbreviation\" VARCHAR(3), "
                         "\"bytSecurityLevel\" %2 CHECK (\"bytSecurityLevel\" BETWEEN 0 AND 255)%3)")
              .arg(id, byte,
-                  password == PasswordColumn::Included ? QStringLiteral(", \"strPassword\" VARCHAR(100)")
-                                                       : QString());
+                  password == PasswordColumn::Included
+                      ? QStringLiteral(", \"strPassword\" VARCHAR(100)")
+                      : QString());
     s << QStringLiteral("CREATE TABLE \"Times\" ("
                         "\"lngID\" %1, "
                         "\"lngProjectID\" INTEGER, "
@@ -61,12 +62,18 @@ QStringList tableStatements(Engine engine, PasswordColumn password)
              .arg(id, text, date, dbl, boolean);
     s << QStringLiteral("CREATE TABLE \"Users Logged In\" (\"lngUserID\" INTEGER)");
     // One index for every filter and order the commands use.
-    s << QStringLiteral("CREATE INDEX \"Times by user and day\" ON \"Times\" (\"lngUserID\", \"datDate\")");
-    s << QStringLiteral("CREATE INDEX \"Times by day\" ON \"Times\" (\"datDate\", \"blnInvoiced\")");
-    s << QStringLiteral("CREATE INDEX \"Times by project and user\" ON \"Times\" (\"lngProjectID\", \"lngUserID\", \"datDate\")");
-    s << QStringLiteral("CREATE INDEX \"Projects by number\" ON \"Project Details\" (\"strProjectNumber\")");
-    s << QStringLiteral("CREATE INDEX \"Projects by creation\" ON \"Project Details\" (\"datCreated\")");
-    s << QStringLiteral("CREATE INDEX \"Users by last name\" ON \"User Details\" (\"strLastName\")");
+    s << QStringLiteral(
+        "CREATE INDEX \"Times by user and day\" ON \"Times\" (\"lngUserID\", \"datDate\")");
+    s << QStringLiteral(
+        "CREATE INDEX \"Times by day\" ON \"Times\" (\"datDate\", \"blnInvoiced\")");
+    s << QStringLiteral("CREATE INDEX \"Times by project and user\" ON \"Times\" "
+                        "(\"lngProjectID\", \"lngUserID\", \"datDate\")");
+    s << QStringLiteral(
+        "CREATE INDEX \"Projects by number\" ON \"Project Details\" (\"strProjectNumber\")");
+    s << QStringLiteral(
+        "CREATE INDEX \"Projects by creation\" ON \"Project Details\" (\"datCreated\")");
+    s << QStringLiteral(
+        "CREATE INDEX \"Users by last name\" ON \"User Details\" (\"strLastName\")");
     s << QStringLiteral("CREATE INDEX \"Logins by user\" ON \"Users Logged In\" (\"lngUserID\")");
     return s;
 }
@@ -143,9 +150,9 @@ void createDatabase(Connection& connection, const QString& location, PasswordCol
                           Source);
         QFile file(loc.path);
         if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw Failure(Failure::InvalidLocation,
-                          QStringLiteral("Cannot create '%1': %2").arg(loc.path, file.errorString()),
-                          Source);
+            throw Failure(
+                Failure::InvalidLocation,
+                QStringLiteral("Cannot create '%1': %2").arg(loc.path, file.errorString()), Source);
         file.close();
         // An empty file is an empty SQLite database; the tables go in through a plain
         // connection, since the program's own refuses a file without them.
@@ -242,7 +249,8 @@ void dropPostgreSQLDatabase(const QString& location)
                       Source);
     checkDatabaseName(loc.database);
     Maintenance server(loc);
-    server.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteName(loc.database)));
+    server.run(
+        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteName(loc.database)));
 }
 
 } // namespace schema

@@ -11,13 +11,15 @@ private slots:
     void rightsByLevel_data()
     {
         QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("allowed");  // the keys a level may open, in toolbar order
+        QTest::addColumn<QString>("allowed"); // the keys a level may open, in toolbar order
         const QString none = "Login Options";
         QTest::newRow("nobody") << 0 << none;
         QTest::newRow("normal user") << 1 << "Login timeSheet Options";
-        QTest::newRow("project manager") << 2 << "Login projectMaintenance userMaintenance timeSheet Options";
+        QTest::newRow("project manager")
+            << 2 << "Login projectMaintenance userMaintenance timeSheet Options";
         QTest::newRow("financial user") << 3 << "Login timeSheet reporting Options";
-        QTest::newRow("super user") << 4 << "Login projectMaintenance userMaintenance timeSheet reporting Options";
+        QTest::newRow("super user")
+            << 4 << "Login projectMaintenance userMaintenance timeSheet reporting Options";
         QTest::newRow("level 5") << 5 << none;
         QTest::newRow("negative") << -1 << none;
     }
@@ -26,7 +28,8 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, allowed);
         QStringList opens;
-        for (const char* key : {"Login", "projectMaintenance", "userMaintenance", "timeSheet", "reporting", "Options"})
+        for (const char* key : {"Login", "projectMaintenance", "userMaintenance", "timeSheet",
+                                "reporting", "Options"})
             if (securityCode::mayOpen(level, key))
                 opens << key;
         QCOMPARE(opens.join(' '), allowed);
@@ -37,8 +40,10 @@ private slots:
 
     void toolTips()
     {
-        QCOMPARE(securityCode::toolTipFor("timeSheet", false), QStringLiteral("No authorisation to view the timesheet"));
-        QCOMPARE(securityCode::toolTipFor("reporting", true), QStringLiteral("Click to enter the reporting screen"));
+        QCOMPARE(securityCode::toolTipFor("timeSheet", false),
+                 QStringLiteral("No authorisation to view the timesheet"));
+        QCOMPARE(securityCode::toolTipFor("reporting", true),
+                 QStringLiteral("Click to enter the reporting screen"));
         QCOMPARE(securityCode::toolTipFor("userMaintenance", false),
                  QStringLiteral("No authorisation to view the user maintenance screen"));
         QCOMPARE(securityCode::toolTipFor("Login", true), QStringLiteral("Click to login"));

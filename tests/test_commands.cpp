@@ -74,9 +74,11 @@ private slots:
         Office o;
         Commands& c = o.db.desk().commands;
         c.cmdProjectByID.setParameter(0, o.tunnel);
-        QCOMPARE(column(globalCode::getRecordset(c.cmdProjectByID), "strProjectName"), QVariantList{"Tunnel"});
+        QCOMPARE(column(globalCode::getRecordset(c.cmdProjectByID), "strProjectName"),
+                 QVariantList{"Tunnel"});
         c.cmdUserByID.setParameter(0, o.cy);
-        QCOMPARE(column(globalCode::getRecordset(c.cmdUserByID), "strAbbreviation"), QVariantList{"CJ"});
+        QCOMPARE(column(globalCode::getRecordset(c.cmdUserByID), "strAbbreviation"),
+                 QVariantList{"CJ"});
         c.cmdTimeByID.setParameter(0, o.t3);
         QCOMPARE(column(globalCode::getRecordset(c.cmdTimeByID), "dblHours"), QVariantList{3.0});
         for (Command* cmd : {&c.cmdProjectByID, &c.cmdUserByID, &c.cmdTimeByID}) {
@@ -106,15 +108,17 @@ private slots:
         c.cmdInvoicingReport.setParameter(1, QDate(2026, 5, 1));
         Recordset rs = globalCode::getRecordset(c.cmdInvoicingReport);
         QCOMPARE(rs.fieldCount(), 8);
-        const QStringList expected{"strCustomer", "lngProjectID", "strProjectName", "strProjectNumber",
-                                   "lngUserID", "strFirstName", "strLastName", "SumOfdblHours"};
+        const QStringList expected{"strCustomer",      "lngProjectID", "strProjectName",
+                                   "strProjectNumber", "lngUserID",    "strFirstName",
+                                   "strLastName",      "SumOfdblHours"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rs.fieldName(i), expected.at(i));
         QStringList rows;
         for (; !rs.eof(); rs.moveNext())
-            rows << QStringLiteral("%1|%2|%3|%4").arg(rs.value("strCustomer").toString(),
-                                                      rs.value("strProjectNumber").toString(),
-                                                      rs.value("strFirstName").toString())
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(rs.value("strCustomer").toString(),
+                             rs.value("strProjectNumber").toString(),
+                             rs.value("strFirstName").toString())
                         .arg(rs.value("SumOfdblHours").toDouble());
         rows.sort();
         // Orphan entries, invoiced entries and days outside the range are not reported.
@@ -134,9 +138,9 @@ private slots:
         QCOMPARE(rs.fieldName(9), QStringLiteral("dblHours"));
         QStringList rows;
         for (; !rs.eof(); rs.moveNext())
-            rows << rs.value("datDate").toDate().toString(Qt::ISODate) + ' '
-                        + rs.value("strFirstName").toString() + ' '
-                        + rs.value("strProjectNumber").toString();
+            rows << rs.value("datDate").toDate().toString(Qt::ISODate) + ' ' +
+                        rs.value("strFirstName").toString() + ' ' +
+                        rs.value("strProjectNumber").toString();
         QCOMPARE(rows, (QStringList{"2026-03-31 Ann P-200", "2026-04-01 Ann P-200",
                                     "2026-04-01 Ann P-200", "2026-04-01 Bob P-100",
                                     "2026-04-30 Ann P-100"}));
@@ -149,10 +153,12 @@ private slots:
         Commands& c = o.db.desk().commands;
         c.cmdTimesByProjectUser.setParameter(0, o.bridge);
         c.cmdTimesByProjectUser.setParameter(1, o.ann);
-        QCOMPARE(column(globalCode::getRecordset(c.cmdTimesByProjectUser), "lngID"), ids({o.t6, o.t1, o.t2}));
+        QCOMPARE(column(globalCode::getRecordset(c.cmdTimesByProjectUser), "lngID"),
+                 ids({o.t6, o.t1, o.t2}));
         c.cmdTimesByUserDate.setParameter(0, o.ann);
         c.cmdTimesByUserDate.setParameter(1, QDate(2026, 4, 1));
-        QCOMPARE(column(globalCode::getRecordset(c.cmdTimesByUserDate), "lngID"), ids({o.t1, o.t2}));
+        QCOMPARE(column(globalCode::getRecordset(c.cmdTimesByUserDate), "lngID"),
+                 ids({o.t1, o.t2}));
         c.cmdTimesByUser.setParameter(0, o.bob);
         QCOMPARE(column(globalCode::getRecordset(c.cmdTimesByUser), "lngID"), ids({o.t4}));
         c.cmdTimesByProject.setParameter(0, o.internal);
@@ -191,7 +197,7 @@ private slots:
         };
 
         globalCode::getRecordset(desk.commands.cmdUsersByName);
-        QCOMPARE(checks, 0);  // nobody logged in
+        QCOMPARE(checks, 0); // nobody logged in
 
         desk.usrCurrent.lngUserID = 4;
         globalCode::getRecordset(desk.commands.cmdUsersByName);
@@ -205,10 +211,12 @@ private slots:
         QCOMPARE(checks, 3);
 
         loggedIn = false;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, globalCode::getRecordset(desk.commands.cmdUsersByName));
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+                                 globalCode::getRecordset(desk.commands.cmdUsersByName));
         QCOMPARE(ends.ends, 1);
-        QCOMPARE(boxes.texts(), QStringList{"You dont seem to be logged in any more.  Please log in "
-                                            "again.\nTallyroll Lite will now exit"});
+        QCOMPARE(boxes.texts(),
+                 QStringList{"You dont seem to be logged in any more.  Please log in "
+                             "again.\nTallyroll Lite will now exit"});
         QCOMPARE(boxes.shown.first().title, QStringLiteral("TallyrollLite"));
     }
 };

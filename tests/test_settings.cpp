@@ -3,8 +3,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace iniCode;
 
@@ -34,7 +34,8 @@ private slots:
     }
     void cleanup()
     {
-        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_dir->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         delete m_dir;
         platform::setProgramFolder(QString());
     }
@@ -47,8 +48,10 @@ private slots:
         QCOMPARE(readINIFile("favorites", "FavoriteName3"), QString());
 
         const QByteArray text = fileText();
-        QVERIFY(text.contains("[default]\nDatabaseLoc=" + m_dir->filePath("tallyroll.mdb").toUtf8()));
-        QVERIFY(text.contains("[UserSettings]\nLeft=0\nTop=0\nHeight=6030\nWidth=9540\nWindowState=0\n"));
+        QVERIFY(
+            text.contains("[default]\nDatabaseLoc=" + m_dir->filePath("tallyroll.mdb").toUtf8()));
+        QVERIFY(text.contains(
+            "[UserSettings]\nLeft=0\nTop=0\nHeight=6030\nWidth=9540\nWindowState=0\n"));
         QVERIFY(text.contains("[favorites]\nFavoriteName3=\n"));
     }
 
@@ -60,7 +63,7 @@ private slots:
         QCOMPARE(readINIFile("UserSettings", "Width"), QStringLiteral("12000"));
         QCOMPARE(readINIFile("UserSettings", "Top"), QStringLiteral("7"));
         setPlacementProvider(previous);
-        QCOMPARE(readINIFile("UserSettings", "Width"), QStringLiteral("12000"));  // stored now
+        QCOMPARE(readINIFile("UserSettings", "Width"), QStringLiteral("12000")); // stored now
     }
 
     void emptyValueIsTreatedAsMissing()
@@ -87,17 +90,20 @@ private slots:
 
     void writeKeepsOtherLinesAndReplacesTheKey()
     {
-        writeFile("; a comment\n[default]\nDatabaseLoc=/a.mdb\nOther=1\n[favorites]\nFavoriteID1=4\n");
+        writeFile(
+            "; a comment\n[default]\nDatabaseLoc=/a.mdb\nOther=1\n[favorites]\nFavoriteID1=4\n");
         QVERIFY(writeINIFile("default", "DatabaseLoc", "/b.mdb"));
         QVERIFY(writeINIFile("favorites", "FavoriteID2", "9"));
         QCOMPARE(fileText(), QByteArray("; a comment\n[default]\nDatabaseLoc=/b.mdb\nOther=1\n"
                                         "[favorites]\nFavoriteID1=4\nFavoriteID2=9\n"));
-        QCOMPARE(readINIFile("Favorites", "favoriteid1"), QStringLiteral("4"));  // names match in any case
+        QCOMPARE(readINIFile("Favorites", "favoriteid1"),
+                 QStringLiteral("4")); // names match in any case
     }
 
     void damagedFileIsReadWithoutHarm()
     {
-        const char head[] = "\x00\xff\xfe garbage without equals\n=novalue\n[unclosed\nDatabaseLoc=/x\n";
+        const char head[] =
+            "\x00\xff\xfe garbage without equals\n=novalue\n[unclosed\nDatabaseLoc=/x\n";
         QByteArray junk(head, sizeof head - 1);
         junk += "[default]\r\nDatabaseLoc=/data/office.mdb\r\n\x01\x02\x03\n";
         writeFile(junk);

@@ -62,7 +62,8 @@ private slots:
         }
         QSqlDatabase::removeDatabase("foreign");
         f = openFailure(foreign);
-        QVERIFY2(f.description().contains("is not a Tallyroll Lite database"), qPrintable(f.description()));
+        QVERIFY2(f.description().contains("is not a Tallyroll Lite database"),
+                 qPrintable(f.description()));
 
         QVERIFY(openFailure(dir.path()).description().contains("is not a database file"));
     }
@@ -107,10 +108,12 @@ private slots:
         QCOMPARE(rs.lastInsertedId(), qint64(project));
         rs.close();
 
-        const qint32 time = office.insertTime(project, user, QDate(2026, 2, 28), 0.1, true, QString());
+        const qint32 time =
+            office.insertTime(project, user, QDate(2026, 2, 28), 0.1, true, QString());
         desk.commands.cmdProjectByID.setParameter(0, project);
         Recordset p = globalCode::getRecordset(desk.commands.cmdProjectByID);
-        QCOMPARE(p.value("strProjectName").toString(), QStringLiteral("Bridge \"North\"; DROP TABLE x"));
+        QCOMPARE(p.value("strProjectName").toString(),
+                 QStringLiteral("Bridge \"North\"; DROP TABLE x"));
         QCOMPARE(p.value("datCreated").toDate(), QDate(1899, 12, 30));
         QCOMPARE(p.value("datClosed").toDate(), QDate(1900, 1, 1));
         QCOMPARE(p.value("curBudgetLabour").toLongLong(), qint64(922337203685477LL) * 10000 + 5807);
@@ -131,9 +134,11 @@ private slots:
     {
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("deleteHere");
-        QTest::newRow("changed, then edited here") << "UPDATE \"Times\" SET \"memDescription\" = 'theirs'" << false;
+        QTest::newRow("changed, then edited here")
+            << "UPDATE \"Times\" SET \"memDescription\" = 'theirs'" << false;
         QTest::newRow("deleted, then edited here") << "DELETE FROM \"Times\"" << false;
-        QTest::newRow("changed, then deleted here") << "UPDATE \"Times\" SET \"dblHours\" = 3" << true;
+        QTest::newRow("changed, then deleted here")
+            << "UPDATE \"Times\" SET \"dblHours\" = 3" << true;
         QTest::newRow("deleted, then deleted here") << "DELETE FROM \"Times\"" << true;
     }
     void writeBackRefusesRowsChangedElsewhere()
@@ -205,7 +210,9 @@ private slots:
         QCOMPARE(rs.recordCount(), 2);
         rs.deleteCurrent();
         rs.close();
-        QCOMPARE(office.scalar("SELECT count(*) FROM \"Users Logged In\" WHERE \"lngUserID\" = 7").toInt(), 1);
+        QCOMPARE(office.scalar("SELECT count(*) FROM \"Users Logged In\" WHERE \"lngUserID\" = 7")
+                     .toInt(),
+                 1);
         QCOMPARE(office.scalar("SELECT count(*) FROM \"Users Logged In\"").toInt(), 2);
     }
 
@@ -278,7 +285,8 @@ private slots:
         const auto filesOpen = [&office] {
             int n = 0;
             const QString file = QFileInfo(office.location()).canonicalFilePath();
-            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            for (const QFileInfo& fd :
+                 QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
                 n += fd.symLinkTarget() == file ? 1 : 0;
             return n;
         };

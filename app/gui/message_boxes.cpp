@@ -14,14 +14,26 @@ void installMessageBoxes()
         box.setText(request.text);
         box.setWindowTitle(request.title);
         switch (request.icon) {
-        case platform::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case platform::Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case platform::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case platform::Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case platform::Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case platform::Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case platform::Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case platform::Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case platform::Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case platform::Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         switch (request.buttons) {
-        case platform::Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case platform::Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
         case platform::Buttons::OkCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             break;
@@ -33,10 +45,14 @@ void installMessageBoxes()
             break;
         }
         switch (box.exec()) {
-        case QMessageBox::Cancel: return platform::Answer::Cancel;
-        case QMessageBox::Yes: return platform::Answer::Yes;
-        case QMessageBox::No: return platform::Answer::No;
-        default: return platform::Answer::Ok;
+        case QMessageBox::Cancel:
+            return platform::Answer::Cancel;
+        case QMessageBox::Yes:
+            return platform::Answer::Yes;
+        case QMessageBox::No:
+            return platform::Answer::No;
+        default:
+            return platform::Answer::Ok;
         }
     });
 }

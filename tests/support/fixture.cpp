@@ -37,7 +37,10 @@ MessageRecorder::MessageRecorder()
     });
 }
 
-MessageRecorder::~MessageRecorder() { platform::setMessageBoxHandler(m_previous); }
+MessageRecorder::~MessageRecorder()
+{
+    platform::setMessageBoxHandler(m_previous);
+}
 
 QStringList MessageRecorder::texts() const
 {
@@ -52,7 +55,10 @@ ErrorRecorder::ErrorRecorder()
     m_previous = setErrorFormHandler([this](const ErrorReport& r) { reports << r; });
 }
 
-ErrorRecorder::~ErrorRecorder() { setErrorFormHandler(m_previous); }
+ErrorRecorder::~ErrorRecorder()
+{
+    setErrorFormHandler(m_previous);
+}
 
 QStringList ErrorRecorder::places() const
 {
@@ -70,7 +76,10 @@ EndRecorder::EndRecorder()
     });
 }
 
-EndRecorder::~EndRecorder() { platform::setEndHandler(m_previous); }
+EndRecorder::~EndRecorder()
+{
+    platform::setEndHandler(m_previous);
+}
 
 // ---- office ----------------------------------------------------------------------------------
 
@@ -161,8 +170,7 @@ qint32 TestOffice::insertProject(const QString& number, const QString& name,
                                  "\"curBudgetTravel\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   QStringLiteral("lngProjectID"),
                   {number, name, QString(), customer.isNull() ? QStringLiteral("") : customer,
-                   created, QDate(1900, 1, 1), manager, manager,
-                   qint64(0), qint64(0), qint64(0)});
+                   created, QDate(1900, 1, 1), manager, manager, qint64(0), qint64(0), qint64(0)});
 }
 
 qint32 TestOffice::insertTime(qint32 project, qint32 user, const QDate& day, double hours,

@@ -22,10 +22,10 @@ bool onPostgreSQL();
 // False on PostgreSQL when no server was named (TALLYROLL_TEST_PG).
 bool engineAvailable();
 
-#define TR_REQUIRE_ENGINE()                                                                    \
-    do {                                                                                       \
-        if (!testing::engineAvailable())                                                       \
-            QSKIP("No PostgreSQL server named in TALLYROLL_TEST_PG (scripts/test starts one)"); \
+#define TR_REQUIRE_ENGINE()                                                                        \
+    do {                                                                                           \
+        if (!testing::engineAvailable())                                                           \
+            QSKIP("No PostgreSQL server named in TALLYROLL_TEST_PG (scripts/test starts one)");    \
     } while (false)
 
 // Records the message boxes shown and answers them from a queue (the first button when empty).
@@ -49,7 +49,7 @@ public:
     ErrorRecorder();
     ~ErrorRecorder();
     QList<ErrorReport> reports;
-    QStringList places() const;  // "module.procedure" of each report
+    QStringList places() const; // "module.procedure" of each report
 
 private:
     ErrorFormHandler m_previous;
