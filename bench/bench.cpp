@@ -9,10 +9,10 @@
 // statement with the same values written in as literals, its output thrown away. Each side runs
 // a measurement several times and the best run counts.
 
-#include "app/platform.h"
-#include "app/program_state.h"
 #include "bench/bench_support.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
+#include "records/program_state.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
 

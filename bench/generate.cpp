@@ -2,9 +2,9 @@
 // projects and 1,000,000 time entries over the ten years up to today, in a new database made
 // the way tallyroll-admin makes one (the program's own tables and indexes).
 
-#include "app/platform.h"
 #include "bench/bench_support.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
 #include "store/schema.h"

@@ -1,6 +1,6 @@
 #include "errors/failure.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <QTextStream>
 #include <new>
@@ -62,7 +62,7 @@ void errorForm(const QString& module, const QString& procedure)
     if (std::current_exception()) {
         try {
             std::rethrow_exception(std::current_exception());
-        } catch (const platform::ProgramEnded&) {
+        } catch (const ProgramEnded&) {
             throw;
         } catch (...) {
             // A failure: reported below.

@@ -6,6 +6,13 @@
 #include <exception>
 #include <functional>
 
+// Thrown only where a test stands in for the end of the program (platform::endProgram), so that
+// the code after the call does not run. It is no failure: guards let it pass.
+struct ProgramEnded
+{
+    int exitCode;
+};
+
 class Failure : public std::exception
 {
 public:
@@ -56,7 +63,7 @@ QString errorText(const ErrorReport& report);
 
 // The one entry of the error window: call it from inside a catch block with the module (or
 // window) name and the procedure name. It shows the window (modal) and returns when it closes.
-// The end of the program (platform::ProgramEnded, thrown only where a test stands in for the
+// The end of the program (ProgramEnded, thrown only where a test stands in for the
 // real end) is no failure: errorForm lets it go on its way.
 void errorForm(const QString& module, const QString& procedure);
 

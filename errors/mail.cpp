@@ -1,8 +1,8 @@
 #include "errors/mail.h"
 
-#include "app/platform.h"
-#include "app/version.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
+#include "platform/version.h"
 #include "settings/iniCode.h"
 
 #include <QHostAddress>

@@ -1,8 +1,8 @@
 #include "help/system_info.h"
 
-#include "app/platform.h"
-#include "app/program_state.h"
-#include "app/version.h"
+#include "platform/platform.h"
+#include "platform/version.h"
+#include "records/program_state.h"
 #include "settings/iniCode.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "records/cascadeDeletes.h"
 
-#include "app/program_state.h"
 #include "records/fields.h"
+#include "records/program_state.h"
 #include "store/commands.h"
 
 namespace timesheetCode {

@@ -1,8 +1,8 @@
 #include "records/clsProject.h"
 
-#include "app/program_state.h"
 #include "errors/failure.h"
 #include "records/fields.h"
+#include "records/program_state.h"
 #include "store/commands.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "records/clsTime.h"
 
-#include "app/platform.h"
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 #include "records/fields.h"
+#include "records/program_state.h"
 #include "store/commands.h"
 
 namespace {

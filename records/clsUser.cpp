@@ -1,7 +1,7 @@
 #include "records/clsUser.h"
 
-#include "app/program_state.h"
 #include "records/fields.h"
+#include "records/program_state.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
 #include "store/commands.h"

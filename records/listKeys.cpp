@@ -1,7 +1,7 @@
 #include "records/listKeys.h"
 
-#include "app/platform.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 
 namespace globalCode {
 namespace {

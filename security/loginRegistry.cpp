@@ -2,8 +2,8 @@
 
 #include "security/securityCode.h"
 
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "records/program_state.h"
 #include "store/commands.h"
 
 namespace securityCode {

@@ -1,6 +1,6 @@
 #include "security/securityCode.h"
 
-#include "app/program_state.h"
+#include "records/program_state.h"
 #include "security/clsMD5.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"

@@ -1,7 +1,7 @@
 #include "settings/iniCode.h"
 
-#include "app/platform.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 #include "settings/profile_file.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "store/commands.h"
 
-#include "app/platform.h"
-#include "app/program_state.h"
+#include "platform/platform.h"
+#include "records/program_state.h"
 #include "settings/iniCode.h"
 
 namespace globalCode {

@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(checks, 3);
 
         loggedIn = false;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded,
                                  globalCode::getRecordset(desk.commands.cmdUsersByName));
         QCOMPARE(ends.ends, 1);
         QCOMPARE(boxes.texts(),

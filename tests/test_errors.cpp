@@ -377,7 +377,7 @@ private slots:
     {
         testing::ErrorRecorder errors;
         testing::EndRecorder ends;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded,
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded,
                                  guardHandler(QStringLiteral("frmTest"),
                                               QStringLiteral("btnGo_Click"),
                                               [] { platform::endProgram(); }));

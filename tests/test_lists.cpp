@@ -222,7 +222,7 @@ private slots:
         testing::MessageRecorder boxes;
         testing::EndRecorder ends;
         QTreeWidget view;
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, globalCode::fillUserListView(&view));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, globalCode::fillUserListView(&view));
         QCOMPARE(ends.ends, 1);
         QVERIFY(errors.reports.isEmpty());
     }

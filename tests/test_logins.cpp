@@ -124,7 +124,7 @@ private slots:
         }
         QCOMPARE(logins(office), 0);
 
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, query(a));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, query(a));
         QCOMPARE(ends.ends, 1);
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown[0].text, LostLogin);
@@ -135,13 +135,13 @@ private slots:
 
         {
             DeskScope onB(*b);
-            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, query(*b));
+            QVERIFY_THROWS_EXCEPTION(ProgramEnded, query(*b));
         }
         QCOMPARE(ends.ends, 2);
         // Removing a login on a desk whose row has gone ends before anything is removed.
         office.insertLogin(bob);
         office.insertLogin(77);
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, securityCode::removeLoggedInUser(77));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, securityCode::removeLoggedInUser(77));
         QCOMPARE(logins(office, 77), 1);
     }
 
@@ -157,7 +157,7 @@ private slots:
         testing::EndRecorder ends;
         testing::ErrorRecorder errors;
         desk.cnnMain.close();
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, query(desk));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, query(desk));
         QCOMPARE(errors.places(), QStringList{"securityCode.stillLoggedIn"});
         QCOMPARE(boxes.texts(), QStringList{LostLogin});
 
@@ -180,7 +180,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, globalCode::getRecordset(broken));
         QVERIFY(!desk.blnExecuting);
         office.execute("DELETE FROM \"Users Logged In\"");
-        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, query(desk));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, query(desk));
         QCOMPARE(ends.ends, 1);
     }
 

@@ -197,7 +197,7 @@ class TestShell : public QObject
         try {
             globalCode::initialise();
             return true;
-        } catch (const platform::ProgramEnded&) {
+        } catch (const ProgramEnded&) {
             return false;
         }
     }
@@ -207,7 +207,7 @@ class TestShell : public QObject
     {
         try {
             globalCode::exitApplication();
-        } catch (const platform::ProgramEnded&) {
+        } catch (const ProgramEnded&) {
         }
     }
 

@@ -1,8 +1,8 @@
 // tallyroll-admin: makes new Tallyroll Lite databases.
 
-#include "app/platform.h"
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
+#include "records/program_state.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
 #include "settings/iniCode.h"

@@ -1,10 +1,10 @@
 #include "app/gui/application.h"
 
-#include "app/gui/message_boxes.h"
-#include "app/gui/resources.h"
-#include "app/platform.h"
 #include "errors/failure.h"
 #include "errors/gui/frmErrorHandler.h"
+#include "platform/gui/message_boxes.h"
+#include "platform/gui/resources.h"
+#include "platform/platform.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -44,7 +44,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     const QPointer<QObject> target(receiver);
     try {
         return QApplication::notify(receiver, event);
-    } catch (const platform::ProgramEnded&) {
+    } catch (const ProgramEnded&) {
         // Only a stand-in for the end of the program (in tests) comes back here: nothing more of
         // the handler runs.
         return true;

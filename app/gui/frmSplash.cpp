@@ -1,9 +1,9 @@
 #include "app/gui/frmSplash.h"
 
-#include "app/gui/resources.h"
-#include "app/platform.h"
-#include "app/version.h"
 #include "errors/mail.h"
+#include "platform/gui/resources.h"
+#include "platform/platform.h"
+#include "platform/version.h"
 #include "ui_frmSplash.h"
 
 #include <QGuiApplication>

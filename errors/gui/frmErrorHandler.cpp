@@ -1,6 +1,6 @@
 #include "errors/gui/frmErrorHandler.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "ui_frmErrorHandler.h"
 
 #include <QApplication>

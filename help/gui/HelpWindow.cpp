@@ -1,7 +1,7 @@
 #include "help/gui/HelpWindow.h"
 
-#include "app/platform.h"
 #include "help/gui/html_help.h"
+#include "platform/platform.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "help/gui/frmAbout.h"
 
-#include "app/gui/resources.h"
-#include "app/platform.h"
-#include "app/version.h"
 #include "errors/failure.h"
 #include "errors/mail.h"
 #include "help/system_info.h"
+#include "platform/gui/resources.h"
+#include "platform/platform.h"
+#include "platform/version.h"
 #include "ui_frmAbout.h"
 
 namespace {

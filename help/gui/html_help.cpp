@@ -1,9 +1,9 @@
 #include "help/gui/html_help.h"
 
-#include "app/gui/resources.h"
-#include "app/platform.h"
 #include "errors/failure.h"
 #include "help/gui/HelpWindow.h"
+#include "platform/gui/resources.h"
+#include "platform/platform.h"
 
 #include <QFileInfo>
 #include <QPointer>

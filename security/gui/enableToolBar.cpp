@@ -1,8 +1,8 @@
 #include "security/gui/enableToolBar.h"
 
 #include "app/gui/frmMDIMain.h"
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "records/program_state.h"
 #include "security/access_rights.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "security/gui/frmLogin.h"
 
 #include "app/gui/frmMDIMain.h"
-#include "app/platform.h"
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 #include "records/gui/listFillers.h"
+#include "records/program_state.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmPassword.h"
 #include "security/securityCode.h"

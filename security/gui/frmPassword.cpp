@@ -1,6 +1,6 @@
 #include "security/gui/frmPassword.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
 #include "ui_frmPassword.h"

@@ -1,6 +1,6 @@
 #include "security/gui/frmSetPassword.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "records/clsUser.h"
 #include "security/clsMD5.h"
 #include "security/password_rules.h"

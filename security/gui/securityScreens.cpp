@@ -2,7 +2,7 @@
 
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/shell.h"
-#include "app/program_state.h"
+#include "records/program_state.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmLogin.h"
 #include "security/gui/frmSetPassword.h"

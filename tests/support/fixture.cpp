@@ -72,7 +72,7 @@ EndRecorder::EndRecorder()
 {
     m_previous = platform::setEndHandler([this](int code) {
         ++ends;
-        throw platform::ProgramEnded{code};
+        throw ProgramEnded{code};
     });
 }
 

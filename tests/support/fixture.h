@@ -3,9 +3,9 @@
 // desks (program states) connected to it, and doubles for message boxes, the error window and
 // the end of the program.
 
-#include "app/platform.h"
-#include "app/program_state.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
+#include "records/program_state.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -55,7 +55,7 @@ private:
     ErrorFormHandler m_previous;
 };
 
-// Records an end of the program and throws platform::ProgramEnded in its place.
+// Records an end of the program and throws ProgramEnded in its place.
 class EndRecorder
 {
 public:

@@ -1,4 +1,4 @@
-#include "app/gui/resources.h"
+#include "platform/gui/resources.h"
 
 #include <QtGlobal>
 

@@ -39,11 +39,7 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
 // ---- ending the program --------------------------------------------------------------------
 // Ends the process at once (exit code given). Tests install a handler that records the call and
-// throws ProgramEnded so that the code after the call does not run.
-struct ProgramEnded
-{
-    int exitCode;
-};
+// throws ProgramEnded (errors/failure.h) so that the code after the call does not run.
 using EndHandler = std::function<void(int exitCode)>;
 [[noreturn]] void endProgram(int exitCode = 0);
 EndHandler setEndHandler(EndHandler handler);

@@ -1,4 +1,4 @@
-#include "app/program_state.h"
+#include "records/program_state.h"
 
 #include "errors/failure.h"
 #include "security/securityCode.h"

@@ -1,6 +1,6 @@
-#include "app/gui/message_boxes.h"
+#include "platform/gui/message_boxes.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <QApplication>
 #include <QMessageBox>
