@@ -58,6 +58,10 @@ build_project() {
     if [[ -n ${CI:-} ]]; then
         args+=(-DTALLYROLL_WERROR=ON)
     fi
+    # A compiler cache, when there is one, makes rebuilds in other work trees quick.
+    if command -v ccache >/dev/null 2>&1; then
+        args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
     log "configuring"
     cmake "${args[@]}"
     log "building"
