@@ -3,7 +3,6 @@
 #include "errors/failure.h"
 #include "platform/platform.h"
 #include "platform/version.h"
-#include "settings/iniCode.h"
 
 #include <QHostAddress>
 #include <QLocale>
@@ -16,13 +15,7 @@
 namespace errors {
 namespace {
 
-const QString Section = QStringLiteral("default");
 const QString MailSource = QStringLiteral("Mail");
-
-QString setting(const QString& key)
-{
-    return iniCode::readINIFile(Section, key).trimmed();
-}
 
 void startMailLibrary()
 {
@@ -133,33 +126,14 @@ bool isLoopbackHost(const QString& host)
 
 } // namespace
 
-MailSettings mailSettings()
-{
-    return MailSettings{setting(QStringLiteral("SmtpServer")),
-                        setting(QStringLiteral("SmtpSender"))};
-}
-
-QString supportAddress()
-{
-    return setting(QStringLiteral("SupportEmail"));
-}
-QString generalAddress()
-{
-    return setting(QStringLiteral("GeneralEmail"));
-}
-QString webSiteAddress()
-{
-    return setting(QStringLiteral("WebSite"));
-}
-
 MailMessage errorReportMessage(const QString& errorText, const QString& comments,
-                               const QDateTime& when)
+                               const QDateTime& when, const QString& supportAddress)
 {
     const QString crlf = QStringLiteral("\r\n");
     const QLocale locale = QLocale::system();
     MailMessage message;
     message.recipientName = QStringLiteral("Velquor Software");
-    message.recipientAddress = QStringLiteral("SMTP:") + supportAddress();
+    message.recipientAddress = QStringLiteral("SMTP:") + supportAddress;
     message.subject = QStringLiteral("Error Report for ") + platform::productName();
     message.body = QStringLiteral("App Name: ") + platform::productName() + QLatin1Char(' ') +
                    globalCode::versionNumber() + crlf + crlf +

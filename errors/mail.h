@@ -1,7 +1,7 @@
 #pragma once
 // Error reports by mail. A mail session sends plain-text messages to an SMTP relay through
 // libcurl; one session keeps one connection open and sends every message of the session over
-// it. The relay comes from the settings file ("SmtpServer"); a user name and password, when the
+// it. The relay is handed in (the settings file names it); a user name and password, when the
 // relay wants them, come only from the user's own ~/.netrc.
 
 #include <QDateTime>
@@ -21,22 +21,17 @@ struct MailMessage
     QString body; // lines separated by CRLF
 };
 
-// Where mail goes and who it comes from, as the settings file says.
+// Where mail goes and who it comes from, as the settings file says (iniCode::mailSettings).
 struct MailSettings
 {
-    QString server; // smtp://host:port or smtps://host:port
-    QString sender; // the envelope and From: address
+    QString server;         // smtp://host:port or smtps://host:port
+    QString sender;         // the envelope and From: address
+    QString supportAddress; // where error reports go
 };
-MailSettings mailSettings();
 
-// The maker's addresses (settings of section "default").
-QString supportAddress();
-QString generalAddress();
-QString webSiteAddress();
-
-// The error report: subject and body, with the time it was made.
+// The error report to the support address: subject and body, with the time it was made.
 MailMessage errorReportMessage(const QString& errorText, const QString& comments,
-                               const QDateTime& when);
+                               const QDateTime& when, const QString& supportAddress);
 
 class MailSession
 {

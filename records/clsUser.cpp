@@ -1,9 +1,8 @@
 #include "records/clsUser.h"
 
+#include "errors/failure.h"
 #include "records/fields.h"
 #include "records/program_state.h"
-#include "security/clsMD5.h"
-#include "security/securityCode.h"
 #include "store/commands.h"
 
 namespace {
@@ -69,7 +68,6 @@ void clsUser::loadUser(qint32 id)
     strAbbreviation = abbreviation;
     bytSecurityLevel = level;
     strMD5 = digest;
-    m_defaultPassword.clear();
 }
 
 void clsUser::addUser()
@@ -77,8 +75,9 @@ void clsUser::addUser()
     ProgramState& s = state();
     Recordset rs = globalCode::getRecordset(s.commands.cmdUsersByName);
     if (strMD5.isEmpty()) {
-        m_defaultPassword = securityCode::defaultPassword();
-        strMD5 = clsMD5().MD5(m_defaultPassword);
+        if (!s.defaultPasswordDigest)
+            throw Failure(91, QStringLiteral("The default password is not available."));
+        strMD5 = s.defaultPasswordDigest();
     }
     rs.addNew();
     writeColumns(rs, *this);
@@ -137,7 +136,6 @@ void clsUser::clear()
     strAbbreviation = QStringLiteral("");
     bytSecurityLevel = 0;
     strMD5 = QStringLiteral("");
-    m_defaultPassword = QStringLiteral("");
 }
 
 void clsUser::Display()

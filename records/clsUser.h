@@ -27,7 +27,7 @@ public:
     void editUser(qint32 id);
     // Deletes the row of the record's own lngUserID; the record itself is left as it is.
     void deleteUser();
-    // Copies the six properties into target (not the plain default password).
+    // Copies the six properties into target.
     void copyUser(clsUser& target) const;
     void clear();
 
@@ -43,7 +43,4 @@ public:
                a.strLastName == b.strLastName && a.strAbbreviation == b.strAbbreviation &&
                a.bytSecurityLevel == b.bytSecurityLevel && a.strMD5 == b.strMD5;
     }
-
-private:
-    QString m_defaultPassword; // the plain default password, only while adding
 };

@@ -1,23 +1,17 @@
 #include "records/program_state.h"
 
 #include "errors/failure.h"
-#include "security/securityCode.h"
 
 namespace {
 ProgramState* currentState = nullptr;
 }
 
-ProgramState::ProgramState()
-{
-    // While a user is logged in, every query through the executor first asks whether the
-    // user's login row is still there.
-    loginCheck = [](qint32 userId) { return securityCode::stillLoggedIn(userId); };
-}
+ProgramState::ProgramState() = default;
 
 ProgramState::~ProgramState()
 {
     if (currentState == this)
-        currentState = nullptr;
+        setCurrent(nullptr);
 }
 
 ProgramState& ProgramState::current()
@@ -30,14 +24,15 @@ ProgramState& ProgramState::current()
 void ProgramState::setCurrent(ProgramState* state)
 {
     currentState = state;
+    Store::setCurrent(state);
 }
 
 DeskScope::DeskScope(ProgramState& state)
     : m_previous(currentState)
 {
-    currentState = &state;
+    ProgramState::setCurrent(&state);
 }
 DeskScope::~DeskScope()
 {
-    currentState = m_previous;
+    ProgramState::setCurrent(m_previous);
 }

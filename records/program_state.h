@@ -11,20 +11,16 @@
 #include <QDate>
 #include <functional>
 
-struct ProgramState
+struct ProgramState : Store
 {
     ProgramState();
     ~ProgramState();
     ProgramState(const ProgramState&) = delete;
     ProgramState& operator=(const ProgramState&) = delete;
 
-    Connection cnnMain;
-    QString strConnectionString; // the location cnnMain was last opened with
-    Commands commands;
-    bool blnExecuting = false;
-    // Asked by the query executor, while a user is logged in, whether that user's login row
-    // still exists. Unset: no check.
-    std::function<bool(qint32 userId)> loginCheck;
+    // The digest a user added without a password gets: the default password's. The security
+    // layer provides it (securityCode::wireProgramState, called at start-up).
+    std::function<QString()> defaultPasswordDigest;
 
     // The identifier the engine gave the last project and the last time entry added at this
     // desk, with the generation of cnnMain they were added on: getLatestProject and

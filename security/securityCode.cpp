@@ -12,6 +12,16 @@ QString defaultPassword()
     return iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DefaultPassword"));
 }
 
+void wireProgramState(ProgramState& state)
+{
+    ProgramState* s = &state;
+    s->loginCheck = [s] {
+        const qint32 user = s->usrCurrent.lngUserID;
+        return user <= 0 || stillLoggedIn(user);
+    };
+    s->defaultPasswordDigest = [] { return clsMD5().MD5(defaultPassword()); };
+}
+
 void AddPasswordColumn()
 {
     ProgramState& s = state();

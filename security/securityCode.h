@@ -4,7 +4,14 @@
 #include <QString>
 #include <QtGlobal>
 
+struct ProgramState;
+
 namespace securityCode {
+
+// Hands a program state what it needs of this layer: the executor's login check (while a user
+// is logged in, is their login row still there?) and the digest of the default password for
+// users added without one. Start-up calls it for its state; so does every desk of a test.
+void wireProgramState(ProgramState& state);
 
 // The default password given to new users (setting "DefaultPassword" of section "default").
 QString defaultPassword();

@@ -1,8 +1,24 @@
 #include "store/commands.h"
 
+#include "errors/failure.h"
 #include "platform/platform.h"
-#include "records/program_state.h"
 #include "settings/iniCode.h"
+
+namespace {
+Store* currentStoreOf = nullptr;
+}
+
+Store& Store::current()
+{
+    if (!currentStoreOf)
+        throw Failure(91, QStringLiteral("The program has not been started."));
+    return *currentStoreOf;
+}
+
+void Store::setCurrent(Store* store)
+{
+    currentStoreOf = store;
+}
 
 namespace globalCode {
 namespace {
@@ -23,8 +39,9 @@ const char* const ReportJoin =
 // Orders text as people expect, without regard to letter case, the same on both engines.
 QString byText(const QString& column)
 {
-    return state().cnnMain.engine() == Engine::SQLite ? column + QStringLiteral(" COLLATE NOCASE")
-                                                      : QStringLiteral("lower(%1)").arg(column);
+    return currentStore().cnnMain.engine() == Engine::SQLite
+               ? column + QStringLiteral(" COLLATE NOCASE")
+               : QStringLiteral("lower(%1)").arg(column);
 }
 
 } // namespace
@@ -49,7 +66,7 @@ QString detailedReportStatement()
 
 void makeConnection()
 {
-    ProgramState& s = state();
+    Store& s = currentStore();
     QString location =
         iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"));
     if (location.isEmpty())
@@ -60,7 +77,7 @@ void makeConnection()
 
 void defineCommandObjects()
 {
-    ProgramState& s = state();
+    Store& s = currentStore();
     Connection* c = &s.cnnMain;
     Commands& k = s.commands;
     const QString pid = QStringLiteral("lngProjectID");
@@ -134,14 +151,13 @@ void defineCommandObjects()
 
 Recordset getRecordset(Command& command)
 {
-    ProgramState& s = state();
+    Store& s = currentStore();
     const bool checking = !s.blnExecuting;
     if (checking) {
         s.blnExecuting = true;
         bool lost = false;
         try {
-            const qint32 user = s.usrCurrent.lngUserID;
-            lost = user > 0 && s.loginCheck && !s.loginCheck(user);
+            lost = s.loginCheck && !s.loginCheck();
         } catch (...) {
             s.blnExecuting = false;
             throw;
@@ -156,7 +172,7 @@ Recordset getRecordset(Command& command)
     }
     struct Reset
     {
-        ProgramState& s;
+        Store& s;
         bool active;
         ~Reset()
         {
@@ -170,7 +186,7 @@ Recordset getRecordset(Command& command)
 Command oneOffCommand(const QString& sql, const QString& table, const QString& key)
 {
     Command command;
-    command.define(&state().cnnMain, sql, table, key);
+    command.define(&currentStore().cnnMain, sql, table, key);
     return command;
 }
 

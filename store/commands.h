@@ -4,6 +4,8 @@
 
 #include "store/engine.h"
 
+#include <functional>
+
 // The prepared commands; parameters are set by position before each run.
 struct Commands
 {
@@ -23,6 +25,29 @@ struct Commands
     Command cmdLoggedInUsers;      // all logged-in rows
     Command cmdLoggedInUser;       // 0: user id
 };
+
+// What the store keeps of the program's state: the shared connection, the location it was opened
+// with, its prepared commands and the executor's login check. The program state extends it; the
+// store reaches the one of the desk the code runs for through currentStore().
+struct Store
+{
+    Connection cnnMain;
+    QString strConnectionString; // the location cnnMain was last opened with
+    Commands commands;
+    bool blnExecuting = false;
+    // Asked by the query executor before each query whether the logged-in user, if any, is still
+    // logged in. Start-up wires it to the login registry; unset: no check.
+    std::function<bool()> loginCheck;
+
+    // The store of the desk the code runs for; raises a Failure when there is none.
+    static Store& current();
+    static void setCurrent(Store* store);
+};
+
+inline Store& currentStore()
+{
+    return Store::current();
+}
 
 namespace globalCode {
 

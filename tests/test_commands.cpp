@@ -188,7 +188,11 @@ private slots:
         testing::EndRecorder ends;
         int checks = 0;
         bool loggedIn = true;
-        desk.loginCheck = [&](qint32 user) {
+        // As start-up wires it: only a logged-in user is checked.
+        desk.loginCheck = [&] {
+            const qint32 user = desk.usrCurrent.lngUserID;
+            if (user <= 0)
+                return true;
             ++checks;
             // The check's own query runs through the executor without checking again.
             desk.commands.cmdLoggedInUser.setParameter(0, user);

@@ -5,6 +5,7 @@
 #include "errors/failure.h"
 #include "errors/gui/frmErrorHandler.h"
 #include "errors/mail.h"
+#include "settings/contacts.h"
 #include "settings/iniCode.h"
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
@@ -282,6 +283,7 @@ class TestErrors : public QObject
     std::unique_ptr<frmErrorHandler> window(const QString& comments)
     {
         auto w = std::make_unique<frmErrorHandler>();
+        w->mailSettings = iniCode::mailSettings;
         w->showReport(sampleReport());
         w->show();
         child<QPlainTextEdit>(w.get(), "txtComments")->setPlainText(comments);
@@ -377,10 +379,9 @@ private slots:
     {
         testing::ErrorRecorder errors;
         testing::EndRecorder ends;
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded,
-                                 guardHandler(QStringLiteral("frmTest"),
-                                              QStringLiteral("btnGo_Click"),
-                                              [] { platform::endProgram(); }));
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, guardHandler(QStringLiteral("frmTest"),
+                                                            QStringLiteral("btnGo_Click"),
+                                                            [] { platform::endProgram(); }));
         QCOMPARE(ends.ends, 1);
         QVERIFY(errors.reports.isEmpty());
     }
@@ -600,9 +601,9 @@ private slots:
 
     void mailSettingsHaveDefaults()
     {
-        QCOMPARE(errors::mailSettings().server, QStringLiteral("smtp://localhost:25"));
-        QVERIFY(!errors::supportAddress().isEmpty());
-        QVERIFY(errors::supportAddress().contains(QLatin1Char('@')));
+        QCOMPARE(iniCode::mailSettings().server, QStringLiteral("smtp://localhost:25"));
+        QVERIFY(!iniCode::supportAddress().isEmpty());
+        QVERIFY(iniCode::supportAddress().contains(QLatin1Char('@')));
         for (const char* key : {"SmtpServer", "SmtpSender", "SupportEmail"})
             QVERIFY2(profile::readValue(iniCode::settingsFilePath(), QStringLiteral("default"),
                                         QString::fromLatin1(key))

@@ -6,6 +6,7 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/frmAbout.h"
 #include "help/gui/html_help.h"
+#include "settings/contacts.h"
 #include "settings/iniCode.h"
 #include "tests/support/fixture.h"
 
@@ -218,7 +219,7 @@ private slots:
                     .contains(QStringLiteral(">Make Suggestions<")));
         QVERIFY(about.findChild<QLabel*>(QStringLiteral("Label4"))
                     ->text()
-                    .contains(QLatin1Char('>') + errors::webSiteAddress() + QLatin1Char('<')));
+                    .contains(QLatin1Char('>') + iniCode::webSiteAddress() + QLatin1Char('<')));
         auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
         QCOMPARE(ok->text(), QStringLiteral("&OK"));
         QVERIFY(ok->isDefault());

@@ -188,7 +188,7 @@ private slots:
         // Navigation itself refuses what the level does not allow, whatever asks for it.
         int opened = 0;
         const auto previous =
-            shell::registerScreen("reporting", [&opened](frmMDIMain&) -> QWidget* {
+            shell::registerScreen("reporting", [&opened](MainFrame&) -> QWidget* {
                 ++opened;
                 auto* w = new QWidget;
                 w->setObjectName("frmReport");

@@ -8,6 +8,7 @@
 #include "app/gui/startup.h"
 #include "app/placement.h"
 #include "errors/gui/frmErrorHandler.h"
+#include "settings/contacts.h"
 #include "settings/iniCode.h"
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
@@ -224,10 +225,10 @@ class TestShell : public QObject
         for (const auto& screen : ScreenNames) {
             const QString key = QString::fromLatin1(screen[0]);
             const QString name = QString::fromLatin1(screen[1]);
-            shell::registerScreen(key, [this, key, name](frmMDIMain& main) -> QWidget* {
+            shell::registerScreen(key, [this, key, name](MainFrame& main) -> QWidget* {
                 ++m_log.made[name];
                 if (key == QLatin1String("Login") || key == QLatin1String("Options"))
-                    return new FakeDialog(name, &m_log, &main);
+                    return new FakeDialog(name, &m_log, main.frameWindow());
                 return new FakeScreen(name, &m_log);
             });
         }
@@ -440,7 +441,7 @@ private slots:
         struct RealErrorWindow
         {
             ErrorFormHandler recorder = setErrorFormHandler({});
-            RealErrorWindow() { errors::installErrorWindow(); }
+            RealErrorWindow() { errors::installErrorWindow(iniCode::mailSettings); }
             ~RealErrorWindow() { setErrorFormHandler(recorder); }
         } realWindow;
         QString shown;
@@ -688,7 +689,7 @@ private slots:
         TR_REQUIRE_ENGINE();
         int calls = 0;
         frmMDIMain window;
-        shell::hooks().enableToolBar = [&calls](frmMDIMain& w) {
+        shell::hooks().enableToolBar = [&calls](MainFrame& w) {
             ++calls;
             w.toolButton(QStringLiteral("timeSheet"))->setEnabled(true);
         };
@@ -915,7 +916,7 @@ private slots:
         TR_REQUIRE_ENGINE();
         QVERIFY(start());
         testing::ErrorRecorder errors;
-        shell::registerScreen(QStringLiteral("Options"), [](frmMDIMain&) -> QWidget* {
+        shell::registerScreen(QStringLiteral("Options"), [](MainFrame&) -> QWidget* {
             throw Failure(Failure::DatabaseError, QStringLiteral("disk I/O error"),
                           QStringLiteral("SQLite"));
         });
@@ -923,7 +924,7 @@ private slots:
         QCOMPARE(errors.places(), QStringList{"frmMDIMain.tlbMain_ButtonClick"});
         QCOMPARE(errors.reports.first().description, QStringLiteral("disk I/O error"));
 
-        shell::registerScreen(QStringLiteral("Login"), [](frmMDIMain&) -> QWidget* {
+        shell::registerScreen(QStringLiteral("Login"), [](MainFrame&) -> QWidget* {
             throw Failure(7, QStringLiteral("Out of memory"));
         });
         main().menuItem(QStringLiteral("mnuLogin"))->trigger();
@@ -935,8 +936,8 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         QVERIFY(start());
-        frmMDIMain* seen = nullptr;
-        shell::hooks().changePassword = [&seen](frmMDIMain& window) { seen = &window; };
+        QWidget* seen = nullptr;
+        shell::hooks().changePassword = [&seen](MainFrame& window) { seen = window.frameWindow(); };
         QAction* item = main().menuItem(QStringLiteral("mnuPassword"));
         item->setEnabled(true); // as a login does
         item->trigger();

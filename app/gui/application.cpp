@@ -5,6 +5,7 @@
 #include "platform/gui/message_boxes.h"
 #include "platform/gui/resources.h"
 #include "platform/platform.h"
+#include "settings/contacts.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -36,7 +37,7 @@ Application::Application(int& argc, char** argv)
     initResources();
     setWindowIcon(QIcon(QStringLiteral(":/ilsIcons/Tallyroll.png")));
     installMessageBoxes();
-    errors::installErrorWindow();
+    errors::installErrorWindow(iniCode::mailSettings);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -41,15 +41,6 @@ bool isMaximisedChild(const QString& key)
 
 } // namespace
 
-const QStringList& frmMDIMain::navigationKeys()
-{
-    static const QStringList keys{
-        QStringLiteral("Login"),           QStringLiteral("projectMaintenance"),
-        QStringLiteral("userMaintenance"), QStringLiteral("timeSheet"),
-        QStringLiteral("reporting"),       QStringLiteral("Options")};
-    return keys;
-}
-
 frmMDIMain::frmMDIMain(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::frmMDIMain>())

@@ -2,6 +2,8 @@
 // The program's main window: menus, the toolbar, and a work area that holds at most one screen
 // at a time. doNavigation switches between the screens.
 
+#include "platform/gui/main_frame.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -16,15 +18,13 @@ namespace Ui {
 class frmMDIMain;
 }
 
-class frmMDIMain : public QMainWindow
+class frmMDIMain
+    : public QMainWindow
+    , public MainFrame
 {
     Q_OBJECT
 
 public:
-    // The navigation keys, in the order doNavigation compares them; also the keys of the
-    // toolbar buttons.
-    static const QStringList& navigationKeys();
-
     explicit frmMDIMain(QWidget* parent = nullptr);
     ~frmMDIMain() override;
 
@@ -41,15 +41,14 @@ public:
     // Enables the toolbar buttons and menu items for the logged-in user (see shell::Hooks).
     void enableToolBar();
 
-    // The toolbar button of a navigation key; nullptr for any other key.
-    QAction* toolButton(const QString& key) const;
+    QWidget* frameWindow() override { return this; }
+    QAction* toolButton(const QString& key) const override;
     // The open screen of a navigation key; nullptr when it is not open.
     QWidget* openedScreen(const QString& key) const;
     QMdiArea* workspace() const;
-    QTimer* tmrTask() const;
-    // The menu items and pop-up menus, by their names (mnuPassword, mnuTimesheetPopup, ...).
-    QAction* menuItem(const QString& name) const;
-    QMenu* menu(const QString& name) const;
+    QTimer* tmrTask() const override;
+    QAction* menuItem(const QString& name) const override;
+    QMenu* menu(const QString& name) const override;
 
     // The placement in units of 1/1440 inch ("Left", "Top", "Height", "Width") or the window
     // state ("WindowState": 0 normal, 1 minimised, 2 maximised), as decimal text.

@@ -1,9 +1,9 @@
 #include "app/gui/frmSplash.h"
 
-#include "errors/mail.h"
 #include "platform/gui/resources.h"
 #include "platform/platform.h"
 #include "platform/version.h"
+#include "settings/contacts.h"
 #include "ui_frmSplash.h"
 
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ void frmSplash::Form_Load()
 {
     ui->lblVersion->setText(QStringLiteral("Version ") + globalCode::versionNumber());
     ui->lblProductName->setText(platform::applicationTitle());
-    ui->lblCompany->setText(errors::webSiteAddress());
+    ui->lblCompany->setText(iniCode::webSiteAddress());
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event)

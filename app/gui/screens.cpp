@@ -1,18 +1,21 @@
 // The screens of the program and the shell's hooks, registered at start-up. Each subsystem that
-// brings a screen adds it here with its navigation key, for example
-//     registerScreen(QStringLiteral("Options"), [](frmMDIMain& main) { return new
-//     frmOptions(&main); });
-// and fills the hooks it provides (shell::hooks().enableToolBar, .changePassword, .doTimerStop).
+// brings a screen adds it here with its navigation key, and fills the hooks it provides
+// (shell::hooks().enableToolBar, .changePassword, .doTimerStop).
 
-#include "app/gui/frmMDIMain.h"
 #include "app/gui/shell.h"
+#include "platform/gui/main_frame.h"
+#include "security/gui/enableToolBar.h"
+#include "security/gui/frmLogin.h"
 #include "security/gui/securityScreens.h"
 
 namespace shell {
 
 void registerScreens()
 {
-    securityCode::registerSecurityScreens();
+    registerScreen(QStringLiteral("Login"),
+                   [](MainFrame& main) -> QWidget* { return new frmLogin(main); });
+    hooks().enableToolBar = [](MainFrame& main) { securityCode::enableToolBar(main); };
+    hooks().changePassword = securityCode::changeOwnPassword;
 }
 
 } // namespace shell

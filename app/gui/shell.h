@@ -7,14 +7,14 @@
 #include <functional>
 
 class QWidget;
-class frmMDIMain;
+class MainFrame;
 
 namespace shell {
 
 // Makes a new instance of a screen. The main window opens it as its key says: "Login" as a modal
 // dialog over the main window, "Options" as a modeless dialog, the others as maximised child
 // windows of the main window's work area. A child window is made without a parent.
-using ScreenFactory = std::function<QWidget*(frmMDIMain& main)>;
+using ScreenFactory = std::function<QWidget*(MainFrame& main)>;
 
 // Registers the screen of a navigation key (an empty factory removes it) and returns the factory
 // it replaces. A key without a screen opens nothing.
@@ -26,16 +26,16 @@ struct Hooks
 {
     // The access rights of the logged-in user: enables the toolbar buttons and menu items of the
     // main window. Without it the main window is set for nobody logged in.
-    std::function<void(frmMDIMain& main)> enableToolBar;
+    std::function<void(MainFrame& main)> enableToolBar;
     // The password change of the logged-in user ("&Change Password").
-    std::function<void(frmMDIMain& main)> changePassword;
+    std::function<void(MainFrame& main)> changePassword;
     // Stops the task timer and saves the timed hours (asked for when the program ends while a
     // task is timed).
     std::function<void()> doTimerStop;
 };
 Hooks& hooks();
 
-// Registers the program's screens and hooks; start-up calls it once.
+// Registers the program's screens and hooks (app/gui/screens.cpp); start-up calls it once.
 void registerScreens();
 
 } // namespace shell

@@ -57,6 +57,7 @@ void initialise()
     shell::registerScreens();
     Program& running = program();
     running.state = std::make_unique<ProgramState>();
+    securityCode::wireProgramState(*running.state);
     ProgramState::setCurrent(running.state.get());
 
     std::unique_ptr<frmSplash> splash;

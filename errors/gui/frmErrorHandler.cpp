@@ -41,10 +41,13 @@ void frmErrorHandler::showReport(const ErrorReport& report)
 void frmErrorHandler::btnEmail_Click()
 {
     try {
+        const errors::MailSettings settings =
+            mailSettings ? mailSettings() : errors::MailSettings{};
         if (!m_session.isSignedOn())
-            m_session.signOn(errors::mailSettings());
-        const errors::MailMessage message = errors::errorReportMessage(
-            ui->lblError->text(), ui->txtComments->toPlainText(), platform::clock().now());
+            m_session.signOn(settings);
+        const errors::MailMessage message =
+            errors::errorReportMessage(ui->lblError->text(), ui->txtComments->toPlainText(),
+                                       platform::clock().now(), settings.supportAddress);
         {
             WaitCursor wait;
             m_session.send(message);
@@ -73,10 +76,11 @@ void frmErrorHandler::done(int result)
 
 namespace errors {
 
-void installErrorWindow()
+void installErrorWindow(std::function<MailSettings()> mailSettings)
 {
-    setErrorFormHandler([](const ErrorReport& report) {
+    setErrorFormHandler([mailSettings](const ErrorReport& report) {
         frmErrorHandler window;
+        window.mailSettings = mailSettings;
         window.showReport(report);
         window.adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -6,6 +6,7 @@
 #include "errors/mail.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -19,6 +20,9 @@ class frmErrorHandler : public QDialog
 public:
     explicit frmErrorHandler(QWidget* parent = nullptr);
     ~frmErrorHandler() override;
+
+    // Where the reports' mail goes, asked when a report is mailed.
+    std::function<errors::MailSettings()> mailSettings;
 
     // Shows the report's text and empties the comment box.
     void showReport(const ErrorReport& report);
@@ -36,6 +40,7 @@ private:
 };
 
 namespace errors {
-// Makes errorForm show this window, modal and without an owner.
-void installErrorWindow();
+// Makes errorForm show this window, modal and without an owner; its reports are mailed as
+// mailSettings says.
+void installErrorWindow(std::function<MailSettings()> mailSettings);
 } // namespace errors

@@ -1,11 +1,11 @@
 #include "help/gui/frmAbout.h"
 
 #include "errors/failure.h"
-#include "errors/mail.h"
 #include "help/system_info.h"
 #include "platform/gui/resources.h"
 #include "platform/platform.h"
 #include "platform/version.h"
+#include "settings/contacts.h"
 #include "ui_frmAbout.h"
 
 namespace {
@@ -45,23 +45,23 @@ void frmAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + platform::applicationTitle());
     ui->lblVersion->setText(QStringLiteral("Version ") + globalCode::versionNumber());
     ui->lblTitle->setText(platform::applicationTitle());
-    const QString site = errors::webSiteAddress().toHtmlEscaped();
+    const QString site = iniCode::webSiteAddress().toHtmlEscaped();
     ui->Label4->setText(QStringLiteral("<a href=\"site\">%1</a>").arg(site));
 }
 
 void frmAbout::Label1_Click()
 {
-    platform::openWithDesktop(QStringLiteral("mailto:") + errors::supportAddress());
+    platform::openWithDesktop(QStringLiteral("mailto:") + iniCode::supportAddress());
 }
 
 void frmAbout::Label3_Click()
 {
-    platform::openWithDesktop(QStringLiteral("mailto:") + errors::generalAddress());
+    platform::openWithDesktop(QStringLiteral("mailto:") + iniCode::generalAddress());
 }
 
 void frmAbout::Label4_Click()
 {
-    platform::openWithDesktop(errors::webSiteAddress());
+    platform::openWithDesktop(iniCode::webSiteAddress());
 }
 
 void frmAbout::StartSysInfo()

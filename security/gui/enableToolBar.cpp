@@ -1,7 +1,7 @@
 #include "security/gui/enableToolBar.h"
 
-#include "app/gui/frmMDIMain.h"
 #include "errors/failure.h"
+#include "platform/gui/main_frame.h"
 #include "records/program_state.h"
 #include "security/access_rights.h"
 
@@ -10,7 +10,7 @@
 
 namespace securityCode {
 
-void enableToolBar(frmMDIMain& main)
+void enableToolBar(MainFrame& main)
 {
     try {
         for (const char* name : {"mnuTools", "mnuSecurity", "mnuHelp"})
@@ -30,7 +30,7 @@ void enableToolBar(frmMDIMain& main)
             if (QAction* item = main.menuItem(QString::fromLatin1(i.item)))
                 item->setEnabled(mayOpen(level, QString::fromLatin1(i.key)));
 
-        for (const QString& key : frmMDIMain::navigationKeys()) {
+        for (const QString& key : MainFrame::navigationKeys()) {
             QAction* button = main.toolButton(key);
             if (!button)
                 continue;

@@ -1,7 +1,7 @@
 #include "security/gui/frmLogin.h"
 
-#include "app/gui/frmMDIMain.h"
 #include "errors/failure.h"
+#include "platform/gui/main_frame.h"
 #include "platform/platform.h"
 #include "records/gui/listFillers.h"
 #include "records/program_state.h"
@@ -16,18 +16,18 @@
 namespace {
 
 // The main window as nobody logged in sees it.
-void showLoggedOut(frmMDIMain& main)
+void showLoggedOut(MainFrame& main)
 {
     securityCode::enableToolBar(main);
     if (QAction* password = main.menuItem(QStringLiteral("mnuPassword")))
         password->setEnabled(false);
-    main.setWindowTitle(platform::productName());
+    main.frameWindow()->setWindowTitle(platform::productName());
 }
 
 } // namespace
 
-frmLogin::frmLogin(frmMDIMain& main)
-    : QDialog(&main)
+frmLogin::frmLogin(MainFrame& main)
+    : QDialog(main.frameWindow())
     , m_ui(new Ui::frmLogin)
     , m_main(main)
 {
@@ -85,7 +85,7 @@ void frmLogin::doLogin()
     }
     hide();
     {
-        frmPassword prompt(&m_main);
+        frmPassword prompt(m_main.frameWindow());
         if (!prompt.showPasswordLogin(usrLogin.strMD5)) {
             // Back to the list, with the same user picked; the main window stays usable.
             setWindowModality(Qt::NonModal);
@@ -114,9 +114,10 @@ void frmLogin::doLogin()
     rs.close();
 
     usrLogin.copyUser(s.usrCurrent);
-    m_main.setWindowTitle(QStringLiteral("Tallyroll Lite (Logged in User: %1 %2 %3)")
-                              .arg(s.usrCurrent.strFirstName, s.usrCurrent.strLastName,
-                                   s.usrCurrent.strAbbreviation));
+    m_main.frameWindow()->setWindowTitle(QStringLiteral("Tallyroll Lite (Logged in User: %1 %2 %3)")
+                                             .arg(s.usrCurrent.strFirstName,
+                                                  s.usrCurrent.strLastName,
+                                                  s.usrCurrent.strAbbreviation));
     securityCode::addLoggedInUser(s.usrCurrent.lngUserID);
     if (QAction* password = m_main.menuItem(QStringLiteral("mnuPassword")))
         password->setEnabled(true);

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-class frmMDIMain;
+class MainFrame;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -18,7 +18,7 @@ class frmLogin : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmLogin(frmMDIMain& main);
+    explicit frmLogin(MainFrame& main);
     ~frmLogin() override;
 
     // The user last picked in the list.
@@ -31,6 +31,6 @@ private:
     void doLogin();
 
     std::unique_ptr<Ui::frmLogin> m_ui;
-    frmMDIMain& m_main;
+    MainFrame& m_main;
     clsUser usrLogin;
 };

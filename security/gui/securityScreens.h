@@ -1,9 +1,11 @@
 #pragma once
 
+class MainFrame;
+
 namespace securityCode {
 
-// Registers the login screen with the main window's navigation, and the access rights and the
-// password change as the main window's hooks.
-void registerSecurityScreens();
+// The password change of the logged-in user ("&Change Password"): the password dialog over the
+// main window; the user maintenance screen's copies of the same user follow the new digest.
+void changeOwnPassword(MainFrame& main);
 
 } // namespace securityCode

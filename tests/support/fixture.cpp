@@ -1,5 +1,6 @@
 #include "tests/support/fixture.h"
 
+#include "security/securityCode.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
 
@@ -136,6 +137,7 @@ ProgramState& TestOffice::desk()
 std::unique_ptr<ProgramState> TestOffice::newDesk()
 {
     auto desk = std::make_unique<ProgramState>();
+    securityCode::wireProgramState(*desk);
     DeskScope scope(*desk);
     globalCode::makeConnection();
     globalCode::defineCommandObjects();
