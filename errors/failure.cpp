@@ -1,5 +1,6 @@
 #include "errors/failure.h"
 
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 #include <QTextStream>
@@ -15,8 +16,7 @@ Failure::Failure(long number, QString description, QString source)
 namespace {
 ErrorFormHandler& handler()
 {
-    static ErrorFormHandler h;
-    return h;
+    return platform::hooks().errorForm;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/hooks.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -13,36 +15,30 @@ namespace {
 
 MessageBoxHandler& boxHandler()
 {
-    static MessageBoxHandler handler;
-    return handler;
+    return hooks().messageBox;
 }
 
 EndHandler& endHandler()
 {
-    static EndHandler handler;
-    return handler;
+    return hooks().endProgram;
 }
 
 OpenHandler& openHandler()
 {
-    static OpenHandler handler;
-    return handler;
+    return hooks().openWithDesktop;
 }
 
 QString& folderOverride()
 {
-    static QString folder;
-    return folder;
+    return hooks().programFolder;
 }
 
 QQueue<QString>& openFileNames()
 {
-    static QQueue<QString> names;
-    return names;
+    return hooks().openFileNames;
 }
 
 Clock systemClock;
-Clock* currentClock = &systemClock;
 
 } // namespace
 
@@ -107,11 +103,11 @@ qint64 Clock::tickCount() const
 
 Clock& clock()
 {
-    return *currentClock;
+    return hooks().clock ? *hooks().clock : systemClock;
 }
 void setClock(Clock* clock)
 {
-    currentClock = clock ? clock : &systemClock;
+    hooks().clock = clock;
 }
 
 QString programFolder()

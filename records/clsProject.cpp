@@ -1,6 +1,7 @@
 #include "records/clsProject.h"
 
 #include "errors/failure.h"
+#include "platform/hooks.h"
 #include "records/fields.h"
 #include "records/program_state.h"
 #include "store/commands.h"
@@ -12,8 +13,7 @@ const QString Description = QStringLiteral("memProjectDescription");
 
 clsProject::DisplayHandler& displayHandler()
 {
-    static clsProject::DisplayHandler handler;
-    return handler;
+    return platform::hooks().displayProject;
 }
 
 Recordset projectRow(qint32 id)

@@ -1,6 +1,7 @@
 #include "records/clsTime.h"
 
 #include "errors/failure.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 #include "records/fields.h"
 #include "records/program_state.h"
@@ -18,8 +19,7 @@ const QString Invoiced = QStringLiteral("blnInvoiced");
 
 clsTime::DisplayHandler& displayHandler()
 {
-    static clsTime::DisplayHandler handler;
-    return handler;
+    return platform::hooks().displayTime;
 }
 
 Recordset timeRow(qint32 id)

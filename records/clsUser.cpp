@@ -1,6 +1,7 @@
 #include "records/clsUser.h"
 
 #include "errors/failure.h"
+#include "platform/hooks.h"
 #include "records/fields.h"
 #include "records/program_state.h"
 #include "store/commands.h"
@@ -15,8 +16,7 @@ const QString Password = QStringLiteral("strPassword");
 
 clsUser::DisplayHandler& displayHandler()
 {
-    static clsUser::DisplayHandler handler;
-    return handler;
+    return platform::hooks().displayUser;
 }
 
 Recordset userRow(qint32 id)

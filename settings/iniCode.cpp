@@ -1,6 +1,7 @@
 #include "settings/iniCode.h"
 
 #include "errors/failure.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 #include "settings/profile_file.h"
 
@@ -14,8 +15,7 @@ constexpr qsizetype MaxValueLength = 199;
 
 PlacementProvider& placementProvider()
 {
-    static PlacementProvider provider;
-    return provider;
+    return platform::hooks().placement;
 }
 
 // Keys this program keeps beside the original ones, with their defaults.

@@ -2,9 +2,16 @@
 // server that the test runs on 127.0.0.1.
 
 #include "app/gui/application.h"
+#include "app/gui/shell.h"
 #include "errors/failure.h"
+#include "errors/guarded_slots.h"
 #include "errors/gui/frmErrorHandler.h"
 #include "errors/mail.h"
+#include "platform/gui/main_frame.h"
+#include "platform/hooks.h"
+#include "records/clsProject.h"
+#include "records/clsTime.h"
+#include "records/clsUser.h"
 #include "settings/contacts.h"
 #include "settings/iniCode.h"
 #include "settings/profile_file.h"
@@ -12,6 +19,8 @@
 #include "tests/support/modal_driver.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -384,6 +393,132 @@ private slots:
                                                             [] { platform::endProgram(); }));
         QCOMPARE(ends.ends, 1);
         QVERIFY(errors.reports.isEmpty());
+    }
+
+    // A slot's failure is reported under the handler's own name, however the signal came, and
+    // never reaches the window system (Application::notify would name the event instead).
+    void failingSlotIsReportedUnderItsHandler_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("space key") << "space";
+        QTest::newRow("enter on the default button") << "enter";
+        QTest::newRow("program") << "program";
+    }
+
+    void failingSlotIsReportedUnderItsHandler()
+    {
+        QFETCH(QString, how);
+        testing::ErrorRecorder errors;
+        QDialog window;
+        window.setObjectName(QStringLiteral("frmTest"));
+        auto* button = new QPushButton(QStringLiteral("&Go"), &window);
+        button->setObjectName(QStringLiteral("btnGo"));
+        button->setDefault(true);
+        int runs = 0;
+        bool after = false;
+        connectGuarded(button, &QPushButton::clicked, &window, QStringLiteral("frmTest"),
+                       QStringLiteral("btnGo_Click"), [&] {
+                           ++runs;
+                           throw Failure(Failure::DatabaseError, QStringLiteral("disk I/O error"),
+                                         QStringLiteral("SQLite"));
+                       });
+        // A handler taking the signal's argument gets it.
+        bool checkedSeen = true;
+        connectGuarded(button, &QPushButton::clicked, &window, QStringLiteral("frmTest"),
+                       QStringLiteral("btnGo_Click"), [&](bool checked) {
+                           checkedSeen = checked;
+                           after = true;
+                       });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        button->setFocus();
+        if (how == QLatin1String("mouse"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (how == QLatin1String("space"))
+            QTest::keyClick(button, Qt::Key_Space);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(&window, Qt::Key_Return);
+        else
+            button->click();
+        QCOMPARE(runs, 1);
+        QCOMPARE(errors.places(), QStringList{QStringLiteral("frmTest.btnGo_Click")});
+        QCOMPARE(errors.reports[0].description, QStringLiteral("disk I/O error"));
+        // The failure stayed in its slot: the next slot of the same signal still ran.
+        QVERIFY(after);
+        QVERIFY(!checkedSeen);
+    }
+
+    void theEndOfTheProgramStopsASlotQuietly()
+    {
+        testing::ErrorRecorder errors;
+        testing::EndRecorder ends;
+        QPushButton button;
+        bool rest = false;
+        connectGuarded(&button, &QPushButton::clicked, &button, QStringLiteral("frmTest"),
+                       QStringLiteral("btnGo_Click"), [&] {
+                           platform::endProgram();
+                           rest = true;
+                       });
+        button.click();
+        QCOMPARE(ends.ends, 1);
+        QVERIFY(!rest);
+        QVERIFY(errors.reports.isEmpty());
+    }
+
+    // Every hook of the program goes back to nothing installed in one call; a hook kept
+    // anywhere else would still be called here.
+    void oneCallPutsBackEveryHook()
+    {
+        // The application's own hooks (the real error window and boxes) come back afterwards.
+        struct Restore
+        {
+            platform::Hooks saved = platform::hooks();
+            ~Restore() { platform::hooks() = saved; }
+        } restore;
+        int calls = 0;
+        const auto counted = [&calls] { ++calls; };
+        platform::Clock clock;
+        platform::setMessageBoxHandler([&](const platform::MessageBoxRequest&) {
+            counted();
+            return platform::Answer::Ok;
+        });
+        platform::setClock(&clock);
+        platform::setProgramFolder(QStringLiteral("/nowhere"));
+        platform::queueOpenFileName(QStringLiteral("other.mdb"));
+        setErrorFormHandler([&](const ErrorReport&) { counted(); });
+        iniCode::setPlacementProvider([&](const QString&) {
+            counted();
+            return QStringLiteral("1");
+        });
+        clsUser::setDisplayHandler([&](clsUser&) { counted(); });
+        clsProject::setDisplayHandler([&](clsProject&) { counted(); });
+        clsTime::setDisplayHandler([&](clsTime&) { counted(); });
+        shell::registerScreen(QStringLiteral("Login"), [&](MainFrame&) -> QWidget* {
+            counted();
+            return nullptr;
+        });
+        shell::hooks().doTimerStop = counted;
+
+        platform::resetHooks();
+
+        platform::messageBox(QStringLiteral("nobody records this"));
+        errorForm(QStringLiteral("frmTest"), QStringLiteral("Form_Load"));
+        clsUser user;
+        user.Display();
+        clsProject project;
+        project.Display();
+        clsTime time;
+        time.Display();
+        QCOMPARE(calls, 0);
+        QVERIFY(&platform::clock() != &clock);
+        QCOMPARE(platform::programFolder(), QCoreApplication::applicationDirPath());
+        QString name;
+        QVERIFY(!platform::takeQueuedOpenFileName(&name));
+        QVERIFY(!shell::screenFactory(QStringLiteral("Login")));
+        QVERIFY(!shell::hooks().doTimerStop);
+        // Without a provider the placement is the window's first one, not the provider's "1".
+        QVERIFY(iniCode::setPlacementProvider({}) == nullptr);
     }
 
     // ---- the window ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "errors/failure.h"
 #include "errors/gui/frmErrorHandler.h"
+#include "help/gui/html_help.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/gui/resources.h"
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ Application::Application(int& argc, char** argv)
 {
     setApplicationName(platform::productName());
     initResources();
+    globalCode::initHelpTopics();
     setWindowIcon(QIcon(QStringLiteral(":/ilsIcons/Tallyroll.png")));
     installMessageBoxes();
     errors::installErrorWindow(iniCode::mailSettings);

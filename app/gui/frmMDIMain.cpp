@@ -4,6 +4,7 @@
 #include "app/gui/startup.h"
 #include "app/placement.h"
 #include "errors/failure.h"
+#include "errors/guarded_slots.h"
 #include "help/gui/frmAbout.h"
 #include "help/gui/html_help.h"
 #include "platform/gui/resources.h"
@@ -56,22 +57,26 @@ frmMDIMain::frmMDIMain(QWidget* parent)
         if (auto* button = qobject_cast<QToolButton*>(ui->tlbMain->widgetForAction(buttons[i])))
             button->setFocusPolicy(Qt::TabFocus);
     }
-    connect(ui->tlbMain, &QToolBar::actionTriggered, this, &frmMDIMain::tlbMain_ButtonClick);
+    connectGuarded(ui->tlbMain, &QToolBar::actionTriggered, this, Module,
+                   QStringLiteral("tlbMain_ButtonClick"),
+                   [this](QAction* button) { tlbMain_ButtonClick(button); });
 
     const auto navigateTo = [this](QAction* item, const QString& key) {
-        connect(item, &QAction::triggered, this, [this, item, key] {
-            guardHandler(Module, item->objectName() + QStringLiteral("_Click"),
-                         [&] { doNavigation(key); });
-        });
+        connectGuarded(item, &QAction::triggered, this, Module,
+                       item->objectName() + QStringLiteral("_Click"),
+                       [this, key] { doNavigation(key); });
     };
     navigateTo(ui->mnuProjectMaintenance, QStringLiteral("projectMaintenance"));
     navigateTo(ui->mnuUserMaintenance, QStringLiteral("userMaintenance"));
     navigateTo(ui->mnuTimesheet, QStringLiteral("timeSheet"));
     navigateTo(ui->mnuReporting, QStringLiteral("reporting"));
     navigateTo(ui->mnuLogin, QStringLiteral("Login"));
-    connect(ui->mnuPassword, &QAction::triggered, this, &frmMDIMain::mnuPassword_Click);
-    connect(ui->mnuContents, &QAction::triggered, this, &frmMDIMain::mnuContents_Click);
-    connect(ui->mnuAbout, &QAction::triggered, this, &frmMDIMain::mnuAbout_Click);
+    connectGuarded(ui->mnuPassword, &QAction::triggered, this, Module,
+                   QStringLiteral("mnuPassword_Click"), [this] { mnuPassword_Click(); });
+    connectGuarded(ui->mnuContents, &QAction::triggered, this, Module,
+                   QStringLiteral("mnuContents_Click"), [this] { mnuContents_Click(); });
+    connectGuarded(ui->mnuAbout, &QAction::triggered, this, Module,
+                   QStringLiteral("mnuAbout_Click"), [this] { mnuAbout_Click(); });
 
     // The task timer: disabled until a task is timed.
     m_tmrTask = new QTimer(this);
@@ -232,11 +237,7 @@ QMenu* frmMDIMain::menu(const QString& name) const
 
 void frmMDIMain::tlbMain_ButtonClick(QAction* button)
 {
-    try {
-        doNavigation(button->data().toString());
-    } catch (...) {
-        errorForm(Module, QStringLiteral("tlbMain_ButtonClick"));
-    }
+    doNavigation(button->data().toString());
 }
 
 void frmMDIMain::doNavigation(const QString& strKey)
@@ -314,24 +315,19 @@ void frmMDIMain::showScreen(const QString& key, QWidget* opened)
 
 void frmMDIMain::mnuPassword_Click()
 {
-    guardHandler(Module, QStringLiteral("mnuPassword_Click"), [this] {
-        if (shell::hooks().changePassword)
-            shell::hooks().changePassword(*this);
-    });
+    if (shell::hooks().changePassword)
+        shell::hooks().changePassword(*this);
 }
 
 void frmMDIMain::mnuContents_Click()
 {
-    guardHandler(Module, QStringLiteral("mnuContents_Click"),
-                 [this] { globalCode::LaunchHTMLHelp(globalCode::helpFile(), this, 1000); });
+    globalCode::LaunchHTMLHelp(globalCode::helpFile(), this, 1000);
 }
 
 void frmMDIMain::mnuAbout_Click()
 {
-    guardHandler(Module, QStringLiteral("mnuAbout_Click"), [this] {
-        frmAbout about(this);
-        about.exec();
-    });
+    frmAbout about(this);
+    about.exec();
 }
 
 void frmMDIMain::closeEvent(QCloseEvent* event)

@@ -3,6 +3,8 @@
 // found by their key, and the few operations of other subsystems that the main window and the
 // end of the program call.
 
+#include "platform/hooks.h"
+
 #include <QString>
 #include <functional>
 
@@ -21,18 +23,9 @@ using ScreenFactory = std::function<QWidget*(MainFrame& main)>;
 ScreenFactory registerScreen(const QString& key, ScreenFactory factory);
 ScreenFactory screenFactory(const QString& key);
 
-// The operations of other subsystems that the shell calls. An empty one is not called.
-struct Hooks
-{
-    // The access rights of the logged-in user: enables the toolbar buttons and menu items of the
-    // main window. Without it the main window is set for nobody logged in.
-    std::function<void(MainFrame& main)> enableToolBar;
-    // The password change of the logged-in user ("&Change Password").
-    std::function<void(MainFrame& main)> changePassword;
-    // Stops the task timer and saves the timed hours (asked for when the program ends while a
-    // task is timed).
-    std::function<void()> doTimerStop;
-};
+// The screens and the operations of other subsystems that the shell calls (kept with the
+// program's other hooks, platform/hooks.h). An empty one is not called.
+using Hooks = platform::Hooks::Shell;
 Hooks& hooks();
 
 // Registers the program's screens and hooks (app/gui/screens.cpp); start-up calls it once.

@@ -1,5 +1,6 @@
 #include "errors/gui/frmErrorHandler.h"
 
+#include "errors/guarded_slots.h"
 #include "platform/platform.h"
 #include "ui_frmErrorHandler.h"
 
@@ -26,8 +27,11 @@ frmErrorHandler::frmErrorHandler(QWidget* parent)
     , ui(std::make_unique<Ui::frmErrorHandler>())
 {
     ui->setupUi(this);
-    connect(ui->btnEmail, &QPushButton::clicked, this, &frmErrorHandler::btnEmail_Click);
-    connect(ui->btnExit, &QPushButton::clicked, this, &frmErrorHandler::btnExit_Click);
+    const QString module = QStringLiteral("frmErrorHandler");
+    connectGuarded(ui->btnEmail, &QPushButton::clicked, this, module,
+                   QStringLiteral("btnEmail_Click"), [this] { btnEmail_Click(); });
+    connectGuarded(ui->btnExit, &QPushButton::clicked, this, module,
+                   QStringLiteral("btnExit_Click"), [this] { btnExit_Click(); });
 }
 
 frmErrorHandler::~frmErrorHandler() = default;

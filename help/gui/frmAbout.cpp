@@ -1,6 +1,7 @@
 #include "help/gui/frmAbout.h"
 
 #include "errors/failure.h"
+#include "errors/guarded_slots.h"
 #include "help/system_info.h"
 #include "platform/gui/resources.h"
 #include "platform/platform.h"
@@ -21,18 +22,14 @@ frmAbout::frmAbout(QWidget* parent)
     // A fixed dialog without the help button of the title bar.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cmdSysInfo, &QPushButton::clicked, this, [this] {
-        guardHandler(Module, QStringLiteral("cmdSysInfo_Click"), [this] { StartSysInfo(); });
-    });
-    connect(ui->Label1, &QLabel::linkActivated, this, [this] {
-        guardHandler(Module, QStringLiteral("Label1_Click"), [this] { Label1_Click(); });
-    });
-    connect(ui->Label3, &QLabel::linkActivated, this, [this] {
-        guardHandler(Module, QStringLiteral("Label3_Click"), [this] { Label3_Click(); });
-    });
-    connect(ui->Label4, &QLabel::linkActivated, this, [this] {
-        guardHandler(Module, QStringLiteral("Label4_Click"), [this] { Label4_Click(); });
-    });
+    connectGuarded(ui->cmdSysInfo, &QPushButton::clicked, this, Module,
+                   QStringLiteral("cmdSysInfo_Click"), [this] { StartSysInfo(); });
+    connectGuarded(ui->Label1, &QLabel::linkActivated, this, Module, QStringLiteral("Label1_Click"),
+                   [this] { Label1_Click(); });
+    connectGuarded(ui->Label3, &QLabel::linkActivated, this, Module, QStringLiteral("Label3_Click"),
+                   [this] { Label3_Click(); });
+    connectGuarded(ui->Label4, &QLabel::linkActivated, this, Module, QStringLiteral("Label4_Click"),
+                   [this] { Label4_Click(); });
     guardHandler(Module, QStringLiteral("Form_Load"), [this] { Form_Load(); });
     adjustSize();
     setFixedSize(size());

@@ -2,13 +2,18 @@
 
 #include "errors/failure.h"
 #include "help/gui/HelpWindow.h"
-#include "platform/gui/resources.h"
 #include "platform/platform.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWidget>
+
+// The topics sit in a static library: naming them here makes sure they are linked in.
+static void initHelpResource()
+{
+    Q_INIT_RESOURCE(help);
+}
 
 namespace globalCode {
 namespace {
@@ -21,6 +26,15 @@ QPointer<HelpWindow>& helpWindow()
 }
 
 } // namespace
+
+void initHelpTopics()
+{
+    static const bool done = [] {
+        initHelpResource();
+        return true;
+    }();
+    (void)done;
+}
 
 QString helpFile()
 {
@@ -70,7 +84,7 @@ bool LaunchHTMLHelp(const QString& helpFile, QWidget* owner, int contextId)
                                  platform::productName() + QStringLiteral(" Help"));
             return false;
         }
-        gui::initResources();
+        initHelpTopics();
         QWidget* ownerWindow = owner ? owner->window() : nullptr;
         QPointer<HelpWindow>& window = helpWindow();
         if (window && window->parentWidget() != ownerWindow) {

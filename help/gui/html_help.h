@@ -9,6 +9,10 @@ class QWidget;
 namespace globalCode {
 
 // The program's help file, as its callers name it: "help.chm".
+// Makes the help topics compiled into the program available (":/help/..."). Safe to call more
+// than once.
+void initHelpTopics();
+
 QString helpFile();
 
 // Opens the help window over owner on the topic of contextId (1000 contents, 1300 options,

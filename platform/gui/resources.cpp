@@ -7,10 +7,6 @@ static void initIcons()
 {
     Q_INIT_RESOURCE(icons);
 }
-static void initHelp()
-{
-    Q_INIT_RESOURCE(help);
-}
 
 namespace gui {
 
@@ -18,7 +14,6 @@ void initResources()
 {
     static const bool done = [] {
         initIcons();
-        initHelp();
         return true;
     }();
     (void)done;

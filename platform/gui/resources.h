@@ -1,7 +1,7 @@
 #pragma once
 
 namespace gui {
-// Makes the pictures and help topics compiled into the program available (":/ilsIcons/...",
-// ":/help/..."). Safe to call more than once.
+// Makes the pictures compiled into the program available (":/ilsIcons/..."). Safe to call more
+// than once.
 void initResources();
 } // namespace gui

@@ -1,6 +1,7 @@
 #include "security/gui/frmLogin.h"
 
 #include "errors/failure.h"
+#include "errors/guarded_slots.h"
 #include "platform/gui/main_frame.h"
 #include "platform/platform.h"
 #include "records/gui/listFillers.h"
@@ -37,9 +38,13 @@ frmLogin::frmLogin(MainFrame& main)
     m_ui->lvwUsers->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_ui->lvwUsers->header()->setStretchLastSection(false);
     // A click or the arrow keys pick a user.
-    connect(m_ui->lvwUsers, &QTreeWidget::itemSelectionChanged, this, [this] { lvwUsers_Click(); });
-    connect(m_ui->lvwUsers, &QTreeWidget::itemDoubleClicked, this, [this] { lvwUsers_DblClick(); });
-    connect(m_ui->btnLogin, &QPushButton::clicked, this, [this] { doLogin(); });
+    const QString module = QStringLiteral("frmLogin");
+    connectGuarded(m_ui->lvwUsers, &QTreeWidget::itemSelectionChanged, this, module,
+                   QStringLiteral("lvwUsers_Click"), [this] { lvwUsers_Click(); });
+    connectGuarded(m_ui->lvwUsers, &QTreeWidget::itemDoubleClicked, this, module,
+                   QStringLiteral("lvwUsers_DblClick"), [this] { lvwUsers_DblClick(); });
+    connectGuarded(m_ui->btnLogin, &QPushButton::clicked, this, module,
+                   QStringLiteral("btnLogin_Click"), [this] { doLogin(); });
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
     Form_Load();
 }

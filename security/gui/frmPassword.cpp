@@ -1,5 +1,6 @@
 #include "security/gui/frmPassword.h"
 
+#include "errors/guarded_slots.h"
 #include "platform/platform.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
@@ -13,7 +14,8 @@ frmPassword::frmPassword(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_ui->btnOK, &QPushButton::clicked, this, &frmPassword::btnOK_Click);
+    connectGuarded(m_ui->btnOK, &QPushButton::clicked, this, QStringLiteral("frmPassword"),
+                   QStringLiteral("btnOK_Click"), [this] { btnOK_Click(); });
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 

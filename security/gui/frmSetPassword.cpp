@@ -1,5 +1,6 @@
 #include "security/gui/frmSetPassword.h"
 
+#include "errors/guarded_slots.h"
 #include "platform/platform.h"
 #include "records/clsUser.h"
 #include "security/clsMD5.h"
@@ -16,7 +17,8 @@ frmSetPassword::frmSetPassword(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_ui->btnOK, &QPushButton::clicked, this, &frmSetPassword::btnOK_Click);
+    connectGuarded(m_ui->btnOK, &QPushButton::clicked, this, QStringLiteral("frmSetPassword"),
+                   QStringLiteral("btnOK_Click"), [this] { btnOK_Click(); });
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
