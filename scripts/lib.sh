@@ -9,7 +9,7 @@ TALLYROLL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages needed to build, test and run the program.
 TALLYROLL_PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
 libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev libpq-dev cmake g++ make pkg-config sqlite3 postgresql \
-xvfb xauth python3-openpyxl xdg-utils"
+xvfb xauth python3-openpyxl xdg-utils clang-format ccache"
 
 log() {
     printf '==> %s\n' "$*" >&2
@@ -50,6 +50,30 @@ ensure_packages() {
     as_root apt-get update
     as_root env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Fails, naming the files, when a C++ file of the project is not formatted as .clang-format says
+# (clang-format -i FILE formats one).
+check_format() {
+    local -a files
+    if git -C "$TALLYROLL_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t files < <(git -C "$TALLYROLL_ROOT" ls-files -co --exclude-standard -- '*.cpp' '*.h')
+    else
+        mapfile -t files < <(cd "$TALLYROLL_ROOT" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+    fi
+    local -a unformatted=()
+    local file
+    for file in "${files[@]}"; do
+        [[ -f $TALLYROLL_ROOT/$file ]] || continue
+        if ! (cd "$TALLYROLL_ROOT" && clang-format --dry-run --Werror "$file" >/dev/null 2>&1); then
+            unformatted+=("$file")
+        fi
+    done
+    if ((${#unformatted[@]} > 0)); then
+        printf 'error: not formatted with clang-format (run clang-format -i on them):\n' >&2
+        printf '  %s\n' "${unformatted[@]}" >&2
+        return 1
+    fi
 }
 
 # Configure and build the project into build/.

@@ -17,8 +17,7 @@ const QStringList Layers = QString::fromLatin1(TALLYROLL_LAYERS).split(QLatin1Ch
 // "file:line: includes "header"".
 QStringList layerViolations(const QString& root)
 {
-    static const QRegularExpression include(
-        QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     QStringList found;
     for (qsizetype rank = 0; rank < Layers.size(); ++rank) {
         const QString folder = root + QLatin1Char('/') + Layers[rank];

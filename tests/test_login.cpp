@@ -187,13 +187,12 @@ private slots:
 
         // Navigation itself refuses what the level does not allow, whatever asks for it.
         int opened = 0;
-        const auto previous =
-            shell::registerScreen("reporting", [&opened](MainFrame&) -> QWidget* {
-                ++opened;
-                auto* w = new QWidget;
-                w->setObjectName("frmReport");
-                return w;
-            });
+        const auto previous = shell::registerScreen("reporting", [&opened](MainFrame&) -> QWidget* {
+            ++opened;
+            auto* w = new QWidget;
+            w->setObjectName("frmReport");
+            return w;
+        });
         main().doNavigation("reporting");
         QCOMPARE(opened, buttons.contains("reporting") ? 1 : 0);
         shell::registerScreen("reporting", previous);
