@@ -31,8 +31,9 @@ private:
     QVariantList m_saved;
 };
 
-// Deletes the current row; a row another desk removed meanwhile is gone already, as wanted.
-void deleteLogin(Recordset& rs)
+} // namespace
+
+void deleteLoginRow(Recordset& rs)
 {
     try {
         rs.deleteCurrent();
@@ -41,8 +42,6 @@ void deleteLogin(Recordset& rs)
             throw;
     }
 }
-
-} // namespace
 
 void addLoggedInUser(qint32 userId)
 {
@@ -56,7 +55,7 @@ void removeLoggedInUser(qint32 userId)
     command.setParameter(0, userId);
     Recordset rs = globalCode::getRecordset(command);
     if (!rs.eof()) {
-        deleteLogin(rs);
+        deleteLoginRow(rs);
         rs.updateBatch();
     }
     rs.close();
@@ -99,7 +98,7 @@ void usersLoggedIn()
     if (!rs.eof()) {
         rs.moveFirst();
         while (!rs.eof()) {
-            deleteLogin(rs);
+            deleteLoginRow(rs);
             rs.updateBatch();
             rs.moveNext();
         }

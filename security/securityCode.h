@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class Recordset;
 struct ProgramState;
 
 namespace securityCode {
@@ -33,5 +34,8 @@ bool userLoggedIn(qint32 userId);
 bool stillLoggedIn(qint32 userId);
 // Removes every login row, this desk's own included.
 void usersLoggedIn();
+// Deletes the current row of a record set of login rows. A row another desk removed meanwhile
+// is gone already, as wanted: that counts as deleted.
+void deleteLoginRow(Recordset& rs);
 
 } // namespace securityCode

@@ -7,6 +7,7 @@
 #include "security/clsMD5.h"
 #include "security/gui/frmSetPassword.h"
 #include "settings/iniCode.h"
+#include "store/commands.h"
 #include "tests/support/fixture.h"
 #include "tests/support/modal_driver.h"
 
@@ -91,6 +92,26 @@ class TestLogin : public QObject
         });
         main().doNavigation("Login");
         QVERIFY(screen.acted());
+    }
+
+    // A trigger that makes the database refuse every new login row, or takes it away again.
+    void refuseLoginRows(bool refuse)
+    {
+        const bool pg = testing::onPostgreSQL();
+        if (!refuse) {
+            m_office->execute(pg ? "DROP TRIGGER \"Refuse logins\" ON \"Users Logged In\""
+                                 : "DROP TRIGGER \"Refuse logins\"");
+            return;
+        }
+        if (pg) {
+            m_office->execute("CREATE FUNCTION refuse_logins() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$BEGIN RAISE EXCEPTION 'logins are refused'; END$$");
+            m_office->execute("CREATE TRIGGER \"Refuse logins\" BEFORE INSERT ON \"Users Logged "
+                              "In\" FOR EACH ROW EXECUTE FUNCTION refuse_logins()");
+        } else {
+            m_office->execute("CREATE TRIGGER \"Refuse logins\" BEFORE INSERT ON \"Users Logged "
+                              "In\" BEGIN SELECT RAISE(ABORT, 'logins are refused'); END");
+        }
     }
 
     QStringList enabledButtons()
@@ -263,14 +284,21 @@ private slots:
     void alreadyLoggedInAsksFirst_data()
     {
         QTest::addColumn<bool>("restarting");
-        QTest::newRow("No") << false;
-        QTest::newRow("Yes") << true;
+        QTest::addColumn<bool>("goneMeanwhile"); // another desk removes the row while asking
+        QTest::newRow("No") << false << false;
+        QTest::newRow("Yes") << true << false;
+        QTest::newRow("Yes, the old row gone meanwhile") << true << true;
     }
     void alreadyLoggedInAsksFirst()
     {
         TR_REQUIRE_ENGINE();
         QFETCH(bool, restarting);
+        QFETCH(bool, goneMeanwhile);
         m_office->insertLogin(m_ann);
+        if (goneMeanwhile)
+            m_boxes->onShow = [this](const platform::MessageBoxRequest&) {
+                m_office->execute("DELETE FROM \"Users Logged In\"");
+            };
         m_boxes->answers.enqueue(restarting ? platform::Answer::Yes : platform::Answer::No);
         login("Smith, Ann", "apple");
         QCOMPARE(m_boxes->shown.size(), 1);
@@ -284,6 +312,44 @@ private slots:
         QCOMPARE(loginRows(m_ann), 1); // the old row (No) or the new one (Yes)
         QCOMPARE(state().usrCurrent.lngUserID, restarting ? m_ann : 0);
         QCOMPARE(main().windowTitle().contains("Ann Smith"), restarting);
+    }
+
+    // The database refuses the login row: the user is told why and nobody is logged in, with
+    // nothing half done that a later action would trip over.
+    void refusedLoginRowLogsNobodyIn_data()
+    {
+        QTest::addColumn<bool>("oldRow"); // Ann still has a row and answers Yes
+        QTest::newRow("first login") << false;
+        QTest::newRow("restarting after an abnormal exit") << true;
+    }
+    void refusedLoginRowLogsNobodyIn()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(bool, oldRow);
+        if (oldRow)
+            m_office->insertLogin(m_ann);
+        refuseLoginRows(true);
+        login("Smith, Ann", "apple");
+
+        QCOMPARE(m_errors->places(), QStringList{"frmLogin.doLogin"});
+        QVERIFY2(m_errors->reports.first().description.contains("logins are refused"),
+                 qPrintable(m_errors->reports.first().description));
+        m_errors->reports.clear();
+        QCOMPARE(state().usrCurrent.lngUserID, 0);
+        QCOMPARE(main().windowTitle(), QStringLiteral("Tallyroll Lite"));
+        QCOMPARE(enabledButtons(), (QStringList{"Login", "Options"}));
+        QVERIFY(!main().menuItem("mnuPassword")->isEnabled());
+        QCOMPARE(loginRows(m_ann), 0);
+        QTRY_VERIFY(!main().openedScreen("Login"));
+        // The next query finds nobody logged in, so no lost login ends the program.
+        globalCode::getRecordset(state().commands.cmdUsersByName).close();
+        QCOMPARE(m_ends->ends, 0);
+
+        // Once the database takes logins again, the same login goes through.
+        refuseLoginRows(false);
+        login("Smith, Ann", "apple");
+        QCOMPARE(state().usrCurrent.lngUserID, m_ann);
+        QCOMPARE(loginRows(m_ann), 1);
     }
 
     void openingTheLoginScreenLogsOut()

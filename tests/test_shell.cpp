@@ -699,20 +699,24 @@ private slots:
         QVERIFY(!window.menuItem(QStringLiteral("mnuPassword"))->isEnabled());
     }
 
-    void nobodyLoggedInWithoutAccessRights()
+    // At start nobody is logged in: the access rights that start-up registers leave only Login
+    // and Options, and say why the others are off.
+    void nobodyLoggedInAtStart()
     {
         TR_REQUIRE_ENGINE();
-        frmMDIMain window;
-        shell::hooks().enableToolBar = nullptr;
-        window.Form_Load();
-        for (const QString& key : frmMDIMain::navigationKeys())
-            QCOMPARE(window.toolButton(key)->isEnabled(),
-                     key == QLatin1String("Login") || key == QLatin1String("Options"));
+        QVERIFY(start());
+        for (const QString& key : frmMDIMain::navigationKeys()) {
+            const bool open = key == QLatin1String("Login") || key == QLatin1String("Options");
+            QCOMPARE(main().toolButton(key)->isEnabled(), open);
+            QCOMPARE(
+                main().toolButton(key)->toolTip().startsWith(QLatin1String("No authorisation")),
+                !open);
+        }
         for (const char* item :
              {"mnuProjectMaintenance", "mnuUserMaintenance", "mnuTimesheet", "mnuReporting"})
-            QVERIFY2(!window.menuItem(QString::fromLatin1(item))->isEnabled(), item);
+            QVERIFY2(!main().menuItem(QString::fromLatin1(item))->isEnabled(), item);
         for (const char* menu : {"mnuTools", "mnuSecurity", "mnuHelp"})
-            QVERIFY(window.menu(QString::fromLatin1(menu))->menuAction()->isVisible());
+            QVERIFY(main().menu(QString::fromLatin1(menu))->menuAction()->isVisible());
     }
 
     // ---- navigation ---------------------------------------------------------------------------

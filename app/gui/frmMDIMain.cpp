@@ -189,19 +189,9 @@ QString frmMDIMain::placementValue(const QString& key) const
 
 void frmMDIMain::enableToolBar()
 {
-    if (shell::hooks().enableToolBar) {
+    // Start-up registers the access rights before the main window opens.
+    if (shell::hooks().enableToolBar)
         shell::hooks().enableToolBar(*this);
-        return;
-    }
-    // Until the access rights are in place nobody can log in: the rights of nobody logged in.
-    for (QMenu* menu : {ui->mnuTools, ui->mnuSecurity, ui->mnuHelp})
-        menu->menuAction()->setVisible(true);
-    for (QAction* item :
-         {ui->mnuProjectMaintenance, ui->mnuUserMaintenance, ui->mnuTimesheet, ui->mnuReporting})
-        item->setEnabled(false);
-    for (const QString& key : navigationKeys())
-        toolButton(key)->setEnabled(key == QLatin1String("Login") ||
-                                    key == QLatin1String("Options"));
 }
 
 QAction* frmMDIMain::toolButton(const QString& key) const

@@ -99,33 +99,44 @@ void frmLogin::doLogin()
         }
     }
 
-    ProgramState& s = state();
-    s.commands.cmdLoggedInUser.setParameter(0, usrLogin.lngUserID);
-    Recordset rs = globalCode::getRecordset(s.commands.cmdLoggedInUser);
-    if (!rs.eof()) {
-        const QString question =
-            usrLogin.strFirstName + QLatin1Char(' ') + usrLogin.strLastName +
-            QStringLiteral(" is already logged into Tallyroll Tovrik\nAre you restarting after an "
-                           "abnormal exit from Tallyroll Lite?");
-        if (platform::messageBox(question, platform::Buttons::YesNo, platform::Icon::Question,
-                                 QStringLiteral("Tallyroll Tovrik")) == platform::Answer::No) {
-            usrLogin.clear();
-            rs.close();
-            close();
-            return;
+    // The login is all or nothing: when the database refuses any of it, nobody is logged in and
+    // the error window tells why.
+    try {
+        ProgramState& s = state();
+        s.commands.cmdLoggedInUser.setParameter(0, usrLogin.lngUserID);
+        Recordset rs = globalCode::getRecordset(s.commands.cmdLoggedInUser);
+        if (!rs.eof()) {
+            const QString question =
+                usrLogin.strFirstName + QLatin1Char(' ') + usrLogin.strLastName +
+                QStringLiteral(" is already logged into Tallyroll Tovrik\nAre you restarting after "
+                               "an abnormal exit from Tallyroll Lite?");
+            if (platform::messageBox(question, platform::Buttons::YesNo, platform::Icon::Question,
+                                     QStringLiteral("Tallyroll Tovrik")) == platform::Answer::No) {
+                usrLogin.clear();
+                rs.close();
+                close();
+                return;
+            }
+            securityCode::deleteLoginRow(rs);
         }
-        rs.deleteCurrent();
-    }
-    rs.close();
+        rs.close();
 
-    usrLogin.copyUser(s.usrCurrent);
-    m_main.frameWindow()->setWindowTitle(QStringLiteral("Tallyroll Lite (Logged in User: %1 %2 %3)")
-                                             .arg(s.usrCurrent.strFirstName,
-                                                  s.usrCurrent.strLastName,
-                                                  s.usrCurrent.strAbbreviation));
-    securityCode::addLoggedInUser(s.usrCurrent.lngUserID);
-    if (QAction* password = m_main.menuItem(QStringLiteral("mnuPassword")))
-        password->setEnabled(true);
-    securityCode::enableToolBar(m_main);
+        // The row first: the user counts as logged in only once it is written.
+        securityCode::addLoggedInUser(usrLogin.lngUserID);
+        usrLogin.copyUser(s.usrCurrent);
+        m_main.frameWindow()->setWindowTitle(
+            QStringLiteral("Tallyroll Lite (Logged in User: %1 %2 %3)")
+                .arg(s.usrCurrent.strFirstName, s.usrCurrent.strLastName,
+                     s.usrCurrent.strAbbreviation));
+        if (QAction* password = m_main.menuItem(QStringLiteral("mnuPassword")))
+            password->setEnabled(true);
+        securityCode::enableToolBar(m_main);
+    } catch (...) {
+        state().usrCurrent.clear();
+        showLoggedOut(m_main);
+        close();
+        errorForm(QStringLiteral("frmLogin"), QStringLiteral("doLogin"));
+        return;
+    }
     close();
 }

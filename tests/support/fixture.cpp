@@ -26,6 +26,8 @@ MessageRecorder::MessageRecorder()
 {
     m_previous = platform::setMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
         shown << r;
+        if (onShow)
+            onShow(r);
         if (!answers.isEmpty())
             return answers.dequeue();
         switch (r.buttons) {

@@ -13,6 +13,7 @@
 #include <QQueue>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace testing {
@@ -36,6 +37,8 @@ public:
     ~MessageRecorder();
     QList<platform::MessageBoxRequest> shown;
     QQueue<platform::Answer> answers;
+    // Called as each box is shown, before it is answered: what happens meanwhile elsewhere.
+    std::function<void(const platform::MessageBoxRequest&)> onShow;
     QStringList texts() const;
 
 private:
