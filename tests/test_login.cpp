@@ -226,6 +226,38 @@ private slots:
         QCOMPARE(loginRows(m_bob), 1);
     }
 
+    // Where the settings cannot be written, the default password is still the built-in one: an
+    // empty password never logs in.
+    void unwritableFolderKeepsTheBuiltInDefaultPassword()
+    {
+        TR_REQUIRE_ENGINE();
+        platform::setProgramFolder(testing::unwritableFolder(m_office->folder()));
+        clsUser dee;
+        dee.clear();
+        dee.strFirstName = "Dee";
+        dee.strLastName = "Lee";
+        dee.strAbbreviation = "DL";
+        dee.bytSecurityLevel = 1;
+        dee.addUser();
+        const auto shownExceptErrorWriting = [this] {
+            QStringList texts = m_boxes->texts();
+            texts.removeIf([](const QString& t) { return t.startsWith("Error Writing "); });
+            m_boxes->shown.clear();
+            return texts;
+        };
+
+        login("Lee, Dee", "");
+        QCOMPARE(shownExceptErrorWriting(), QStringList{"Incorrect Password"});
+        QCOMPARE(state().usrCurrent.lngUserID, 0);
+
+        login("Lee, Dee", "8461");
+        QCOMPARE(
+            shownExceptErrorWriting(),
+            QStringList{
+                "This user has the default password of 8461 , change it at the first opportunity"});
+        QCOMPARE(state().usrCurrent.strLastName, QStringLiteral("Lee"));
+    }
+
     void wrongPasswordWritesNothingAndShowsTheListAgain()
     {
         TR_REQUIRE_ENGINE();
