@@ -5,15 +5,20 @@
 #include "app/gui/shell.h"
 #include "app/gui/startup.h"
 #include "security/clsMD5.h"
+#include "security/gui/frmPassword.h"
 #include "security/gui/frmSetPassword.h"
 #include "settings/iniCode.h"
 #include "tests/support/fixture.h"
 #include "tests/support/modal_driver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTreeWidget>
 
 using testing::ModalDriver;
@@ -417,6 +422,34 @@ private slots:
             QCOMPARE(stored, digest("apple"));
             QCOMPARE(state().usrCurrent.strMD5, digest("apple"));
         }
+    }
+
+    // Every password box shows "*" for each character typed, under every style.
+    void passwordBoxesShowStars_data()
+    {
+        QTest::addColumn<QString>("style");
+        for (const QString& key : QStyleFactory::keys())
+            QTest::newRow(qPrintable(key)) << key;
+    }
+    void passwordBoxesShowStars()
+    {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(style);
+        const auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
+        frmPassword prompt;
+        frmSetPassword change;
+        QStringList boxes;
+        for (QWidget* dialog : {static_cast<QWidget*>(&prompt), static_cast<QWidget*>(&change)})
+            for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+                if (box->echoMode() != QLineEdit::Password)
+                    continue;
+                boxes << box->objectName();
+                box->setText("ab1");
+                QCOMPARE(box->displayText(), QStringLiteral("***"));
+            }
+        QCOMPARE(boxes,
+                 (QStringList{"txtPassword", "txtOldPassword", "txtNewPassword", "txtRetype"}));
     }
 
     void userWithoutPasswordIsNotAskedForAnOldOne()
