@@ -2,7 +2,9 @@
 // Reading and writing one key of an initialisation file ("[section]" lines and "key=value"
 // lines), the way the desktop's profile functions do it: every call reads or writes the file
 // itself, nothing is cached, section and key names match regardless of letter case, and lines
-// the reader does not understand are kept byte for byte.
+// the reader does not understand are kept byte for byte. The file may be plain text (UTF-8) or
+// carry a byte-order mark of UTF-8, UTF-16LE or UTF-16BE, and its lines may end in LF, CR LF or
+// CR; it is written back in the same form, lines added taking the file's first line end.
 
 #include <QString>
 #include <optional>

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -111,6 +112,52 @@ private slots:
         QVERIFY(writeINIFile("default", "Extra", "1"));
         QVERIFY(fileText().startsWith(QByteArray(head, sizeof head - 1)));
         QCOMPARE(readINIFile("default", "Extra"), QStringLiteral("1"));
+    }
+
+    // The file as another editor may have saved it: with a byte-order mark, in UTF-16, with
+    // Windows, Unix or old Macintosh line ends. Each is read as the same settings and written
+    // back in its own form.
+    void everyFormOfTheFileIsUnderstoodAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QString>("encoding"); // "UTF-8", "UTF-16LE" or "UTF-16BE"
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("UTF-8, CR LF") << QByteArray() << "UTF-8"
+                                      << "\r\n";
+        QTest::newRow("UTF-8, CR") << QByteArray() << "UTF-8"
+                                   << "\r";
+        QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") << "UTF-8"
+                                            << "\n";
+        QTest::newRow("UTF-8 with BOM, CR LF") << QByteArray("\xEF\xBB\xBF") << "UTF-8"
+                                               << "\r\n";
+        QTest::newRow("UTF-16LE, CR LF") << QByteArray("\xFF\xFE") << "UTF-16LE"
+                                         << "\r\n";
+        QTest::newRow("UTF-16LE, CR") << QByteArray("\xFF\xFE") << "UTF-16LE"
+                                      << "\r";
+        QTest::newRow("UTF-16BE, LF") << QByteArray("\xFE\xFF") << "UTF-16BE"
+                                      << "\n";
+    }
+    void everyFormOfTheFileIsUnderstoodAndKept()
+    {
+        QFETCH(QByteArray, bom);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnd);
+        const auto form = [&](const QString& text) {
+            QStringEncoder encoder(qPrintable(encoding));
+            return bom + QByteArray(encoder(QString(text).replace("\n", lineEnd)));
+        };
+        writeFile(form("[default]\nDatabaseLoc=/data/B\u00FCro/office.mdb\n"
+                       "[UserSettings]\nLeft=120\n"));
+
+        QCOMPARE(readINIFile("default", "DatabaseLoc"),
+                 QStringLiteral("/data/B\u00FCro/office.mdb"));
+        QCOMPARE(readINIFile("UserSettings", "Left"), QStringLiteral("120"));
+        QVERIFY(writeINIFile("default", "DatabaseLoc", "/data/Z\u00FCrich.mdb"));
+        QVERIFY(writeINIFile("UserSettings", "Top", "45"));
+        QVERIFY(writeINIFile("favorites", "FavoriteID1", "7"));
+        QCOMPARE(fileText(),
+                 form("[default]\nDatabaseLoc=/data/Z\u00FCrich.mdb\n"
+                      "[UserSettings]\nLeft=120\nTop=45\n\n[favorites]\nFavoriteID1=7\n"));
     }
 
     void readOnlyFolderShowsErrorWritingAndReturnsEmpty()
