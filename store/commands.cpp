@@ -50,8 +50,7 @@ QString detailedReportStatement()
 void makeConnection()
 {
     ProgramState& s = state();
-    QString location =
-        iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"));
+    QString location = iniCode::databaseLocation();
     if (location.isEmpty())
         location = iniCode::defaultDatabasePath();
     s.strConnectionString = location;

@@ -1,6 +1,7 @@
 #include "settings/iniCode.h"
 #include "tests/support/fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -72,6 +73,33 @@ private slots:
         writeFile("[default]\nDatabaseLoc=\n");
         QCOMPARE(readINIFile("default", "DatabaseLoc"), m_dir->filePath("tallyroll.mdb"));
         QVERIFY(fileText().contains("DatabaseLoc=" + m_dir->filePath("tallyroll.mdb").toUtf8()));
+    }
+
+    void databaseLocationIsTakenFromTheProgramsFolder_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("expected"); // "{folder}" stands for the program's folder
+        QTest::newRow("file name") << "office.mdb"
+                                   << "{folder}/office.mdb";
+        QTest::newRow("relative path") << "../shared/./office.mdb"
+                                       << "{folder}/../shared/office.mdb";
+        QTest::newRow("absolute path") << "/srv/office.mdb"
+                                       << "/srv/office.mdb";
+        QTest::newRow("server") << "postgresql://ann@db.example:5432/office"
+                                << "postgresql://ann@db.example:5432/office";
+        QTest::newRow("server, short scheme") << "Postgres://ann@db/office"
+                                              << "Postgres://ann@db/office";
+        QTest::newRow("empty") << ""
+                               << "{folder}/tallyroll.mdb";
+    }
+    void databaseLocationIsTakenFromTheProgramsFolder()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, expected);
+        QVERIFY(writeINIFile("default", "DatabaseLoc", written));
+        if (expected.startsWith("{folder}"))
+            expected = QDir::cleanPath(expected.replace("{folder}", m_dir->path()));
+        QCOMPARE(databaseLocation(), expected);
     }
 
     void unknownKeyGetsNothingAndWritesNothing()
