@@ -1,11 +1,14 @@
 #include "settings/profile_file.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 
 namespace profile {
 namespace {
@@ -114,6 +117,28 @@ std::optional<Contents> readContents(const QString& path)
     return parse(file.readAll());
 }
 
+// Writers of one file take turns, several programs of a shared installation included: each holds
+// a lock file beside it while it reads the file and writes it back, so that no writer puts back
+// an older copy over another's value. The lock is given up only after a while; a lock left by a
+// program that has ended is taken over at once.
+enum class Turn { Taken, NoLock, TimedOut };
+constexpr int TurnTimeoutMs = 10000;
+
+Turn takeTurn(QLockFile& lock)
+{
+    const QDeadlineTimer deadline(TurnTimeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return Turn::Taken;
+        // A folder that takes no new files cannot hold the lock file either.
+        if (lock.error() != QLockFile::LockFailedError)
+            return Turn::NoLock;
+        if (deadline.hasExpired())
+            return Turn::TimedOut;
+        QThread::msleep(2);
+    }
+}
+
 // The section name of a "[name]" line, or nothing for other lines.
 std::optional<QByteArray> sectionOf(const QByteArray& line)
 {
@@ -175,6 +200,10 @@ std::optional<QString> readValue(const QString& path, const QString& section, co
 bool writeValue(const QString& path, const QString& section, const QString& key,
                 const QString& value)
 {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (takeTurn(lock) == Turn::TimedOut)
+        return false;
+
     // A file that cannot be read is not written over: its settings would be lost.
     std::optional<Contents> contents = readContents(path);
     if (!contents || (contents->exists && !QFileInfo(path).isWritable()))
@@ -213,7 +242,10 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
         lines.append(newLine);
     }
 
+    // A new copy replaces the file at once, so that a reader never sees half of it. A folder
+    // that takes no new files (a shared installation) gets the file written in place.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(serialise(*contents));

@@ -14,8 +14,10 @@ namespace profile {
 // The value of key in section, or nothing when the file, the section or the key is missing.
 std::optional<QString> readValue(const QString& path, const QString& section, const QString& key);
 
-// Writes key=value into section, creating the file and the section when needed. Returns false
-// when the file cannot be written.
+// Writes key=value into section, creating the file and the section when needed. Writers of one
+// file, in this program or another, take turns through a lock file beside it ("<file>.lock");
+// where the folder takes no new files the file is written in place, without the lock. Returns
+// false when the file cannot be written, or when another writer held it for ten seconds.
 bool writeValue(const QString& path, const QString& section, const QString& key,
                 const QString& value);
 

@@ -1,14 +1,74 @@
 #include "settings/iniCode.h"
 #include "tests/support/fixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
+#include <grp.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace iniCode;
+
+namespace {
+
+// The test program doubles as a writer of settings, run by the tests as processes of their own:
+//   test_settings --settings-writer [--as-another-user] <folder> <section> key=value...
+// It waits until the folder holds a settings file, so that several writers started together
+// begin together, writes the values in turn and ends with 0 when every write succeeded.
+// Message boxes go to standard error. --as-another-user runs it as a user who may not write
+// into files and folders the test made read-only: nobody when the tests run as root.
+constexpr char WriterOption[] = "--settings-writer";
+
+bool becomeAnotherUser()
+{
+    if (geteuid() != 0)
+        return true;
+    constexpr uid_t Nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0;
+}
+
+int settingsWriter(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(2);
+    if (args.value(0) == QLatin1String("--as-another-user")) {
+        args.removeFirst();
+        if (!becomeAnotherUser()) {
+            qWarning("cannot run as another user");
+            return 3;
+        }
+    }
+    if (args.size() < 2)
+        return 2;
+    platform::setProgramFolder(args.takeFirst());
+    const QString section = args.takeFirst();
+
+    const QString ready = QDir(platform::programFolder())
+                              .filePath(QString::number(QCoreApplication::applicationPid()) +
+                                        QStringLiteral(".ready"));
+    if (!QFile::exists(settingsFilePath())) {
+        QFile(ready).open(QIODevice::WriteOnly);
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(settingsFilePath()) && !deadline.hasExpired())
+            QThread::msleep(1);
+        QFile::remove(ready);
+    }
+    for (const QString& pair : std::as_const(args)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (!writeINIFile(section, pair.left(eq), pair.mid(eq + 1)))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -21,6 +81,21 @@ class TestSettings : public QObject
         QFile f(settingsFilePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Starts the settings writer of this program as a process of its own.
+    static std::unique_ptr<QProcess> startWriter(const QStringList& args)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->start(QCoreApplication::applicationFilePath(),
+                       QStringList{QString::fromLatin1(WriterOption)} + args);
+        return process;
+    }
+    static bool finished(QProcess& process)
+    {
+        if (!process.waitForFinished(120000))
+            process.kill();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
     void writeFile(const QByteArray& text) const
     {
         QFile f(settingsFilePath());
@@ -188,6 +263,56 @@ private slots:
                       "[UserSettings]\nLeft=120\nTop=45\n\n[favorites]\nFavoriteID1=7\n"));
     }
 
+    // Three programs writing at once, each its own keys: every value written is kept.
+    void concurrentWritersLoseNothing()
+    {
+        constexpr int Writers = 3;
+        constexpr int Keys = 300;
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int w = 0; w < Writers; ++w) {
+            QStringList args{m_dir->path(), "concurrent"};
+            for (int k = 0; k < Keys; ++k)
+                args << QStringLiteral("w%1k%2=%3").arg(w).arg(k).arg(w * Keys + k);
+            writers.push_back(startWriter(args));
+        }
+        // All of them started and waiting: let them go together.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir->path()).entryList({"*.ready"}, QDir::Files).size(),
+                                  Writers, 60000);
+        writeFile("[concurrent]\n");
+        for (auto& writer : writers) {
+            QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
+            QCOMPARE(writer->readAllStandardError(), QByteArray());
+        }
+        int kept = 0;
+        for (int w = 0; w < Writers; ++w)
+            for (int k = 0; k < Keys; ++k)
+                if (readINIFile("concurrent", QStringLiteral("w%1k%2").arg(w).arg(k)) ==
+                    QString::number(w * Keys + k))
+                    ++kept;
+        QCOMPARE(kept, Writers * Keys);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"tallyroll.ini"});
+    }
+
+    // A shared installation: the program's folder takes no new files from this user, but the
+    // settings file may be written. It is written in place.
+    void writableFileInAReadOnlyFolderIsWrittenInPlace()
+    {
+        writeFile("[default]\r\nDatabaseLoc=/data/office.mdb\r\n");
+        QVERIFY(QFile::setPermissions(
+            settingsFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup |
+                                                         QFile::ReadOther | QFile::ExeOther));
+        auto writer =
+            startWriter({"--as-another-user", m_dir->path(), "UserSettings", "Left=15", "Top=30"});
+        QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
+        QCOMPARE(writer->readAllStandardError(), QByteArray());
+        QCOMPARE(fileText(), QByteArray("[default]\r\nDatabaseLoc=/data/office.mdb\r\n\r\n"
+                                        "[UserSettings]\r\nLeft=15\r\nTop=30\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"tallyroll.ini"});
+    }
+
     void readOnlyFolderShowsErrorWritingAndReturnsEmpty()
     {
         testing::MessageRecorder boxes;
@@ -213,5 +338,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], WriterOption) == 0)
+        return settingsWriter(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_settings.moc"
