@@ -2,6 +2,7 @@
 
 #include "records/program_state.h"
 #include "security/clsMD5.h"
+#include "security/password_rules.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
 
@@ -9,7 +10,14 @@ namespace securityCode {
 
 QString defaultPassword()
 {
-    return iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DefaultPassword"));
+    // A setting that cannot be read (the settings file could not be written, so the default was
+    // never stored) comes back empty; an empty password, or one the password rules refuse,
+    // would let users in without a password they could have chosen. The delivered one stands in.
+    const QString configured =
+        iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DefaultPassword"));
+    if (validatePassword(configured) != 1)
+        return QStringLiteral("8461");
+    return configured;
 }
 
 void wireProgramState(ProgramState& state)

@@ -14,7 +14,8 @@ namespace securityCode {
 // users added without one. Start-up calls it for its state; so does every desk of a test.
 void wireProgramState(ProgramState& state);
 
-// The default password given to new users (setting "DefaultPassword" of section "default").
+// The default password given to new users (setting "DefaultPassword" of section "default"); the
+// delivered "8461" when the setting is empty, cannot be read or breaks the password rules.
 QString defaultPassword();
 
 // Brings an older database up to date: adds the password column to "User Details" when it is

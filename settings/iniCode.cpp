@@ -92,6 +92,19 @@ QString defaultDatabasePath()
     return QDir(platform::programFolder()).filePath(QStringLiteral("tallyroll.mdb"));
 }
 
+QString databaseLocation()
+{
+    const QString location =
+        readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc")).trimmed();
+    if (location.isEmpty())
+        return defaultDatabasePath();
+    const bool server = location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+                        location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    if (server || QDir::isAbsolutePath(location))
+        return location;
+    return QDir::cleanPath(QDir(platform::programFolder()).absoluteFilePath(location));
+}
+
 QString readINIFile(const QString& section, const QString& key)
 {
     try {

@@ -11,6 +11,12 @@ QString settingsFilePath();
 // The default database: tallyroll.mdb in the program's folder.
 QString defaultDatabasePath();
 
+// Where the database is: "DatabaseLoc" of section "default", or the default database when it is
+// empty. A file named by a relative path is taken relative to the program's folder, not to the
+// folder the program happened to be started from; a server location (postgresql://...) is
+// returned as it is.
+QString databaseLocation();
+
 // The value of key in section; for a known key that is missing or empty, its default, which is
 // also written into the file. Returns "" when that write fails or on any other error. Values
 // longer than 199 characters come back cut to their first 199.

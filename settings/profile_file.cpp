@@ -1,26 +1,142 @@
 #include "settings/profile_file.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QThread>
 
 namespace profile {
 namespace {
 
-QList<QByteArray> readLines(const QString& path, bool* exists)
+// The forms a settings file is found in: plain text (UTF-8, the system's code page here), or
+// with a byte-order mark in UTF-8 or UTF-16 of either byte order. A file is written back in the
+// form it was read in.
+enum class Encoding { Plain, Utf8Bom, Utf16LE, Utf16BE };
+
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+constexpr char Utf16LEBom[] = "\xFF\xFE";
+constexpr char Utf16BEBom[] = "\xFE\xFF";
+
+// One line of the file, as UTF-8 text (or the file's own bytes when it has no byte-order mark),
+// with the line end it had: "\n", "\r\n", "\r", or nothing on a last line without one.
+struct Line
+{
+    QByteArray text;
+    QByteArray end;
+};
+
+struct Contents
+{
+    bool exists = false;
+    Encoding encoding = Encoding::Plain;
+    QByteArray newLine = "\n"; // for lines added: the first line end the file has
+    QList<Line> lines;
+};
+
+QByteArray decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return QString(decoder(bytes)).toUtf8();
+}
+
+Contents parse(const QByteArray& raw)
+{
+    Contents c;
+    c.exists = true;
+    QByteArray body;
+    if (raw.startsWith(Utf8Bom)) {
+        c.encoding = Encoding::Utf8Bom;
+        body = raw.mid(3);
+    } else if (raw.startsWith(Utf16LEBom)) {
+        c.encoding = Encoding::Utf16LE;
+        body = decodeUtf16(raw.mid(2), QStringDecoder::Utf16LE);
+    } else if (raw.startsWith(Utf16BEBom)) {
+        c.encoding = Encoding::Utf16BE;
+        body = decodeUtf16(raw.mid(2), QStringDecoder::Utf16BE);
+    } else {
+        body = raw;
+    }
+
+    bool newLineFound = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char ch = body.at(i);
+        if (ch != '\n' && ch != '\r')
+            continue;
+        const qsizetype endLength =
+            (ch == '\r' && i + 1 < body.size() && body.at(i + 1) == '\n') ? 2 : 1;
+        Line line{body.mid(start, i - start), body.mid(i, endLength)};
+        if (!newLineFound) {
+            c.newLine = line.end;
+            newLineFound = true;
+        }
+        c.lines.append(line);
+        i += endLength - 1;
+        start = i + 1;
+    }
+    if (start < body.size())
+        c.lines.append(Line{body.mid(start), QByteArray()});
+    return c;
+}
+
+QByteArray serialise(const Contents& c)
+{
+    QByteArray body;
+    for (const Line& line : c.lines)
+        body += line.text + (line.end.isEmpty() ? c.newLine : line.end);
+    switch (c.encoding) {
+    case Encoding::Plain:
+        return body;
+    case Encoding::Utf8Bom:
+        return Utf8Bom + body;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder encoder(c.encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                               : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::Stateless);
+        return (c.encoding == Encoding::Utf16LE ? Utf16LEBom : Utf16BEBom) +
+               QByteArray(encoder(QString::fromUtf8(body)));
+    }
+    }
+    return body;
+}
+
+// The file's contents; an empty one when there is no file, nothing when it cannot be read.
+std::optional<Contents> readContents(const QString& path)
 {
     QFile file(path);
-    *exists = file.exists();
+    if (!file.exists())
+        return Contents{};
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return lines;
+        return std::nullopt;
+    return parse(file.readAll());
+}
+
+// Writers of one file take turns, several programs of a shared installation included: each holds
+// a lock file beside it while it reads the file and writes it back, so that no writer puts back
+// an older copy over another's value. The lock is given up only after a while; a lock left by a
+// program that has ended is taken over at once.
+enum class Turn { Taken, NoLock, TimedOut };
+constexpr int TurnTimeoutMs = 10000;
+
+Turn takeTurn(QLockFile& lock)
+{
+    const QDeadlineTimer deadline(TurnTimeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return Turn::Taken;
+        // A folder that takes no new files cannot hold the lock file either.
+        if (lock.error() != QLockFile::LockFailedError)
+            return Turn::NoLock;
+        if (deadline.hasExpired())
+            return Turn::TimedOut;
+        QThread::msleep(2);
+    }
 }
 
 // The section name of a "[name]" line, or nothing for other lines.
@@ -63,10 +179,12 @@ QString valueOf(const QByteArray& line)
 
 std::optional<QString> readValue(const QString& path, const QString& section, const QString& key)
 {
-    bool exists = false;
-    const QList<QByteArray> lines = readLines(path, &exists);
+    const std::optional<Contents> contents = readContents(path);
+    if (!contents)
+        return std::nullopt;
     bool inSection = false;
-    for (const QByteArray& line : lines) {
+    for (const Line& l : contents->lines) {
+        const QByteArray& line = l.text;
         if (const auto name = sectionOf(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -82,18 +200,23 @@ std::optional<QString> readValue(const QString& path, const QString& section, co
 bool writeValue(const QString& path, const QString& section, const QString& key,
                 const QString& value)
 {
-    bool exists = false;
-    QList<QByteArray> lines = readLines(path, &exists);
-    if (exists && !QFileInfo(path).isWritable())
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (takeTurn(lock) == Turn::TimedOut)
         return false;
 
-    const QByteArray newLine = key.toUtf8() + '=' + value.toUtf8();
+    // A file that cannot be read is not written over: its settings would be lost.
+    std::optional<Contents> contents = readContents(path);
+    if (!contents || (contents->exists && !QFileInfo(path).isWritable()))
+        return false;
+
+    QList<Line>& lines = contents->lines;
+    const Line newLine{key.toUtf8() + '=' + value.toUtf8(), QByteArray()};
     qsizetype sectionLine = -1;
     qsizetype lastInSection = -1;
     qsizetype keyLine = -1;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionOf(lines[i])) {
+        if (const auto name = sectionOf(lines[i].text)) {
             inSection = sameName(*name, section) && sectionLine < 0;
             if (inSection) {
                 sectionLine = i;
@@ -103,29 +226,29 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
         }
         if (!inSection)
             continue;
-        if (!lines[i].trimmed().isEmpty())
+        if (!lines[i].text.trimmed().isEmpty())
             lastInSection = i;
-        if (const auto k = keyOf(lines[i]); k && sameName(*k, key) && keyLine < 0)
+        if (const auto k = keyOf(lines[i].text); k && sameName(*k, key) && keyLine < 0)
             keyLine = i;
     }
     if (keyLine >= 0) {
-        lines[keyLine] = newLine;
+        lines[keyLine].text = newLine.text;
     } else if (sectionLine >= 0) {
         lines.insert(lastInSection + 1, newLine);
     } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QByteArray());
-        lines.append('[' + section.toUtf8() + ']');
+        if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty())
+            lines.append(Line{});
+        lines.append(Line{'[' + section.toUtf8() + ']', QByteArray()});
         lines.append(newLine);
     }
 
+    // A new copy replaces the file at once, so that a reader never sees half of it. A folder
+    // that takes no new files (a shared installation) gets the file written in place.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    for (const QByteArray& line : lines) {
-        file.write(line);
-        file.write("\n");
-    }
+    file.write(serialise(*contents));
     return file.commit();
 }
 

@@ -67,8 +67,7 @@ QString detailedReportStatement()
 void makeConnection()
 {
     Store& s = currentStore();
-    QString location =
-        iniCode::readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc"));
+    QString location = iniCode::databaseLocation();
     if (location.isEmpty())
         location = iniCode::defaultDatabasePath();
     s.strConnectionString = location;

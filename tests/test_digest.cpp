@@ -5,6 +5,8 @@
 #include "tests/support/fixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 
 class TestDigest : public QObject
 {
@@ -126,6 +128,50 @@ private slots:
         securityCode::AddPasswordColumn();
         QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(),
                  clsMD5().MD5("zebra"));
+    }
+
+    // A default password that cannot be read, is empty or breaks the password rules is never
+    // used: the built-in one stands in.
+    void unusableDefaultPasswordIsNeverUsed_data()
+    {
+        QTest::addColumn<QString>("where");   // "unwritable", "unreadable" or "file"
+        QTest::addColumn<QString>("setting"); // the value written for "file"
+        QTest::newRow("unwritable folder, no setting") << "unwritable"
+                                                       << "";
+        QTest::newRow("settings file cannot be read") << "unreadable"
+                                                      << "";
+        QTest::newRow("too short") << "file"
+                                   << "ab";
+        QTest::newRow("too long") << "file"
+                                  << "abcdefghijk";
+        QTest::newRow("a space") << "file"
+                                 << "my pass";
+        QTest::newRow("a letter outside A-Z") << "file"
+                                              << "p\u00e4sswort";
+    }
+    void unusableDefaultPasswordIsNeverUsed()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, where);
+        QFETCH(QString, setting);
+        testing::TestOffice office(schema::PasswordColumn::Omitted);
+        office.execute(
+            "INSERT INTO \"User Details\" (\"strFirstName\", \"strLastName\", "
+            "\"strAbbreviation\", \"bytSecurityLevel\") VALUES ('Ann', 'Smith', 'AS', 1)");
+        office.desk();
+        testing::MessageRecorder boxes;
+        if (where == "unwritable") {
+            platform::setProgramFolder(testing::unwritableFolder(office.folder()));
+        } else if (where == "unreadable") {
+            QVERIFY(QFile::remove(iniCode::settingsFilePath()));
+            QVERIFY(QDir().mkdir(iniCode::settingsFilePath()));
+        } else {
+            QVERIFY(iniCode::writeINIFile("default", "DefaultPassword", setting));
+        }
+        QCOMPARE(securityCode::defaultPassword(), QStringLiteral("8461"));
+        securityCode::AddPasswordColumn();
+        QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(),
+                 clsMD5().MD5("8461"));
     }
 };
 

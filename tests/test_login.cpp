@@ -5,6 +5,7 @@
 #include "app/gui/shell.h"
 #include "app/gui/startup.h"
 #include "security/clsMD5.h"
+#include "security/gui/frmPassword.h"
 #include "security/gui/frmSetPassword.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
@@ -12,9 +13,13 @@
 #include "tests/support/modal_driver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTreeWidget>
 
 using testing::ModalDriver;
@@ -246,6 +251,38 @@ private slots:
         QCOMPARE(loginRows(m_bob), 1);
     }
 
+    // Where the settings cannot be written, the default password is still the built-in one: an
+    // empty password never logs in.
+    void unwritableFolderKeepsTheBuiltInDefaultPassword()
+    {
+        TR_REQUIRE_ENGINE();
+        platform::setProgramFolder(testing::unwritableFolder(m_office->folder()));
+        clsUser dee;
+        dee.clear();
+        dee.strFirstName = "Dee";
+        dee.strLastName = "Lee";
+        dee.strAbbreviation = "DL";
+        dee.bytSecurityLevel = 1;
+        dee.addUser();
+        const auto shownExceptErrorWriting = [this] {
+            QStringList texts = m_boxes->texts();
+            texts.removeIf([](const QString& t) { return t.startsWith("Error Writing "); });
+            m_boxes->shown.clear();
+            return texts;
+        };
+
+        login("Lee, Dee", "");
+        QCOMPARE(shownExceptErrorWriting(), QStringList{"Incorrect Password"});
+        QCOMPARE(state().usrCurrent.lngUserID, 0);
+
+        login("Lee, Dee", "8461");
+        QCOMPARE(
+            shownExceptErrorWriting(),
+            QStringList{
+                "This user has the default password of 8461 , change it at the first opportunity"});
+        QCOMPARE(state().usrCurrent.strLastName, QStringLiteral("Lee"));
+    }
+
     void wrongPasswordWritesNothingAndShowsTheListAgain()
     {
         TR_REQUIRE_ENGINE();
@@ -450,6 +487,34 @@ private slots:
             QCOMPARE(stored, digest("apple"));
             QCOMPARE(state().usrCurrent.strMD5, digest("apple"));
         }
+    }
+
+    // Every password box shows "*" for each character typed, under every style.
+    void passwordBoxesShowStars_data()
+    {
+        QTest::addColumn<QString>("style");
+        for (const QString& key : QStyleFactory::keys())
+            QTest::newRow(qPrintable(key)) << key;
+    }
+    void passwordBoxesShowStars()
+    {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(style);
+        const auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
+        frmPassword prompt;
+        frmSetPassword change;
+        QStringList boxes;
+        for (QWidget* dialog : {static_cast<QWidget*>(&prompt), static_cast<QWidget*>(&change)})
+            for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+                if (box->echoMode() != QLineEdit::Password)
+                    continue;
+                boxes << box->objectName();
+                box->setText("ab1");
+                QCOMPARE(box->displayText(), QStringLiteral("***"));
+            }
+        QCOMPARE(boxes,
+                 (QStringList{"txtPassword", "txtOldPassword", "txtNewPassword", "txtRetype"}));
     }
 
     void userWithoutPasswordIsNotAskedForAnOldOne()

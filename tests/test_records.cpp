@@ -172,6 +172,19 @@ private slots:
         QCOMPARE(desk.usrSaved.strLastName, QString());
     }
 
+    void addUserInAnUnwritableFolderStoresTheBuiltInDefault()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        office.desk();
+        platform::setProgramFolder(testing::unwritableFolder(office.folder()));
+        testing::MessageRecorder boxes;
+        clsUser u = someUser("Ann", "Smith", "AS", 1);
+        u.addUser();
+        QCOMPARE(office.scalar("SELECT \"strPassword\" FROM \"User Details\"").toString(),
+                 clsMD5().MD5("8461"));
+    }
+
     void editUserWritesAndKeepsTheSavedCopyRule()
     {
         TR_REQUIRE_ENGINE();

@@ -1,12 +1,74 @@
 #include "settings/iniCode.h"
 #include "tests/support/fixture.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
+#include <grp.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace iniCode;
+
+namespace {
+
+// The test program doubles as a writer of settings, run by the tests as processes of their own:
+//   test_settings --settings-writer [--as-another-user] <folder> <section> key=value...
+// It waits until the folder holds a settings file, so that several writers started together
+// begin together, writes the values in turn and ends with 0 when every write succeeded.
+// Message boxes go to standard error. --as-another-user runs it as a user who may not write
+// into files and folders the test made read-only: nobody when the tests run as root.
+constexpr char WriterOption[] = "--settings-writer";
+
+bool becomeAnotherUser()
+{
+    if (geteuid() != 0)
+        return true;
+    constexpr uid_t Nobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0;
+}
+
+int settingsWriter(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(2);
+    if (args.value(0) == QLatin1String("--as-another-user")) {
+        args.removeFirst();
+        if (!becomeAnotherUser()) {
+            qWarning("cannot run as another user");
+            return 3;
+        }
+    }
+    if (args.size() < 2)
+        return 2;
+    platform::setProgramFolder(args.takeFirst());
+    const QString section = args.takeFirst();
+
+    const QString ready = QDir(platform::programFolder())
+                              .filePath(QString::number(QCoreApplication::applicationPid()) +
+                                        QStringLiteral(".ready"));
+    if (!QFile::exists(settingsFilePath())) {
+        QFile(ready).open(QIODevice::WriteOnly);
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(settingsFilePath()) && !deadline.hasExpired())
+            QThread::msleep(1);
+        QFile::remove(ready);
+    }
+    for (const QString& pair : std::as_const(args)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (!writeINIFile(section, pair.left(eq), pair.mid(eq + 1)))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -19,6 +81,21 @@ class TestSettings : public QObject
         QFile f(settingsFilePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Starts the settings writer of this program as a process of its own.
+    static std::unique_ptr<QProcess> startWriter(const QStringList& args)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->start(QCoreApplication::applicationFilePath(),
+                       QStringList{QString::fromLatin1(WriterOption)} + args);
+        return process;
+    }
+    static bool finished(QProcess& process)
+    {
+        if (!process.waitForFinished(120000))
+            process.kill();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
     void writeFile(const QByteArray& text) const
     {
         QFile f(settingsFilePath());
@@ -73,6 +150,33 @@ private slots:
         QVERIFY(fileText().contains("DatabaseLoc=" + m_dir->filePath("tallyroll.mdb").toUtf8()));
     }
 
+    void databaseLocationIsTakenFromTheProgramsFolder_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("expected"); // "{folder}" stands for the program's folder
+        QTest::newRow("file name") << "office.mdb"
+                                   << "{folder}/office.mdb";
+        QTest::newRow("relative path") << "../shared/./office.mdb"
+                                       << "{folder}/../shared/office.mdb";
+        QTest::newRow("absolute path") << "/srv/office.mdb"
+                                       << "/srv/office.mdb";
+        QTest::newRow("server") << "postgresql://ann@db.example:5432/office"
+                                << "postgresql://ann@db.example:5432/office";
+        QTest::newRow("server, short scheme") << "Postgres://ann@db/office"
+                                              << "Postgres://ann@db/office";
+        QTest::newRow("empty") << ""
+                               << "{folder}/tallyroll.mdb";
+    }
+    void databaseLocationIsTakenFromTheProgramsFolder()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, expected);
+        QVERIFY(writeINIFile("default", "DatabaseLoc", written));
+        if (expected.startsWith("{folder}"))
+            expected = QDir::cleanPath(expected.replace("{folder}", m_dir->path()));
+        QCOMPARE(databaseLocation(), expected);
+    }
+
     void unknownKeyGetsNothingAndWritesNothing()
     {
         QCOMPARE(readINIFile("default", "NoSuchKey"), QString());
@@ -113,6 +217,102 @@ private slots:
         QCOMPARE(readINIFile("default", "Extra"), QStringLiteral("1"));
     }
 
+    // The file as another editor may have saved it: with a byte-order mark, in UTF-16, with
+    // Windows, Unix or old Macintosh line ends. Each is read as the same settings and written
+    // back in its own form.
+    void everyFormOfTheFileIsUnderstoodAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QString>("encoding"); // "UTF-8", "UTF-16LE" or "UTF-16BE"
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("UTF-8, CR LF") << QByteArray() << "UTF-8"
+                                      << "\r\n";
+        QTest::newRow("UTF-8, CR") << QByteArray() << "UTF-8"
+                                   << "\r";
+        QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") << "UTF-8"
+                                            << "\n";
+        QTest::newRow("UTF-8 with BOM, CR LF") << QByteArray("\xEF\xBB\xBF") << "UTF-8"
+                                               << "\r\n";
+        QTest::newRow("UTF-16LE, CR LF") << QByteArray("\xFF\xFE") << "UTF-16LE"
+                                         << "\r\n";
+        QTest::newRow("UTF-16LE, CR") << QByteArray("\xFF\xFE") << "UTF-16LE"
+                                      << "\r";
+        QTest::newRow("UTF-16BE, LF") << QByteArray("\xFE\xFF") << "UTF-16BE"
+                                      << "\n";
+    }
+    void everyFormOfTheFileIsUnderstoodAndKept()
+    {
+        QFETCH(QByteArray, bom);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnd);
+        const auto form = [&](const QString& text) {
+            QStringEncoder encoder(qPrintable(encoding));
+            return bom + QByteArray(encoder(QString(text).replace("\n", lineEnd)));
+        };
+        writeFile(form("[default]\nDatabaseLoc=/data/B\u00FCro/office.mdb\n"
+                       "[UserSettings]\nLeft=120\n"));
+
+        QCOMPARE(readINIFile("default", "DatabaseLoc"),
+                 QStringLiteral("/data/B\u00FCro/office.mdb"));
+        QCOMPARE(readINIFile("UserSettings", "Left"), QStringLiteral("120"));
+        QVERIFY(writeINIFile("default", "DatabaseLoc", "/data/Z\u00FCrich.mdb"));
+        QVERIFY(writeINIFile("UserSettings", "Top", "45"));
+        QVERIFY(writeINIFile("favorites", "FavoriteID1", "7"));
+        QCOMPARE(fileText(),
+                 form("[default]\nDatabaseLoc=/data/Z\u00FCrich.mdb\n"
+                      "[UserSettings]\nLeft=120\nTop=45\n\n[favorites]\nFavoriteID1=7\n"));
+    }
+
+    // Three programs writing at once, each its own keys: every value written is kept.
+    void concurrentWritersLoseNothing()
+    {
+        constexpr int Writers = 3;
+        constexpr int Keys = 300;
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int w = 0; w < Writers; ++w) {
+            QStringList args{m_dir->path(), "concurrent"};
+            for (int k = 0; k < Keys; ++k)
+                args << QStringLiteral("w%1k%2=%3").arg(w).arg(k).arg(w * Keys + k);
+            writers.push_back(startWriter(args));
+        }
+        // All of them started and waiting: let them go together.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir->path()).entryList({"*.ready"}, QDir::Files).size(),
+                                  Writers, 60000);
+        writeFile("[concurrent]\n");
+        for (auto& writer : writers) {
+            QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
+            QCOMPARE(writer->readAllStandardError(), QByteArray());
+        }
+        int kept = 0;
+        for (int w = 0; w < Writers; ++w)
+            for (int k = 0; k < Keys; ++k)
+                if (readINIFile("concurrent", QStringLiteral("w%1k%2").arg(w).arg(k)) ==
+                    QString::number(w * Keys + k))
+                    ++kept;
+        QCOMPARE(kept, Writers * Keys);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"tallyroll.ini"});
+    }
+
+    // A shared installation: the program's folder takes no new files from this user, but the
+    // settings file may be written. It is written in place.
+    void writableFileInAReadOnlyFolderIsWrittenInPlace()
+    {
+        writeFile("[default]\r\nDatabaseLoc=/data/office.mdb\r\n");
+        QVERIFY(QFile::setPermissions(
+            settingsFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup |
+                                                         QFile::ReadOther | QFile::ExeOther));
+        auto writer =
+            startWriter({"--as-another-user", m_dir->path(), "UserSettings", "Left=15", "Top=30"});
+        QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
+        QCOMPARE(writer->readAllStandardError(), QByteArray());
+        QCOMPARE(fileText(), QByteArray("[default]\r\nDatabaseLoc=/data/office.mdb\r\n\r\n"
+                                        "[UserSettings]\r\nLeft=15\r\nTop=30\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"tallyroll.ini"});
+    }
+
     void readOnlyFolderShowsErrorWritingAndReturnsEmpty()
     {
         testing::MessageRecorder boxes;
@@ -138,5 +338,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], WriterOption) == 0)
+        return settingsWriter(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_settings.moc"

@@ -1,9 +1,11 @@
+#include "settings/iniCode.h"
 #include "store/commands.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -248,6 +250,34 @@ private slots:
         QVERIFY(!desk.blnExecuting);
         globalCode::makeConnection();
         QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+    }
+
+    // A database file named relative to the program's folder is found there, wherever the
+    // program was started from; a server location is taken as it is.
+    void relativeLocationIsBesideTheProgram()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        office.insertUser("Ann", "Smith", "AS", 1);
+        QString written = office.location();
+        if (!testing::onPostgreSQL()) {
+            QVERIFY(QDir(office.folder()).mkdir("program"));
+            platform::setProgramFolder(QDir(office.folder()).filePath("program"));
+            written = "../tallyroll.mdb";
+        }
+        QVERIFY(iniCode::writeINIFile("default", "DatabaseLoc", written));
+        QTemporaryDir elsewhere;
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const auto back = qScopeGuard([started] { QDir::setCurrent(started); });
+
+        ProgramState desk;
+        DeskScope scope(desk);
+        globalCode::makeConnection();
+        QCOMPARE(desk.strConnectionString, office.location());
+        globalCode::defineCommandObjects();
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUsersByName).recordCount(), 1);
+        QVERIFY(!QFile::exists(elsewhere.filePath("tallyroll.mdb")));
     }
 
     // A record set keeps each column in the form its name gives; a value of another form is

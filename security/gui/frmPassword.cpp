@@ -3,6 +3,7 @@
 #include "errors/guarded_slots.h"
 #include "platform/platform.h"
 #include "security/clsMD5.h"
+#include "security/gui/passwordBoxes.h"
 #include "security/securityCode.h"
 #include "ui_frmPassword.h"
 
@@ -11,6 +12,7 @@ frmPassword::frmPassword(QWidget* parent)
     , m_ui(new Ui::frmPassword)
 {
     m_ui->setupUi(this);
+    securityCode::showPasswordsAsStars(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "records/clsUser.h"
 #include "security/clsMD5.h"
+#include "security/gui/passwordBoxes.h"
 #include "security/password_rules.h"
 #include "ui_frmSetPassword.h"
 
@@ -14,6 +15,7 @@ frmSetPassword::frmSetPassword(QWidget* parent)
     , m_ui(new Ui::frmSetPassword)
 {
     m_ui->setupUi(this);
+    securityCode::showPasswordsAsStars(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -4,6 +4,8 @@
 #include "settings/iniCode.h"
 #include "store/commands.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
@@ -18,6 +20,15 @@ bool onPostgreSQL()
 bool engineAvailable()
 {
     return !onPostgreSQL() || !qEnvironmentVariable("TALLYROLL_TEST_PG").isEmpty();
+}
+
+QString unwritableFolder(const QString& folder)
+{
+    const QString plain = QDir(folder).filePath(QStringLiteral("not-a-folder"));
+    QFile file(plain);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(plain));
+    return plain + QStringLiteral("/program");
 }
 
 // ---- doubles ---------------------------------------------------------------------------------

@@ -29,6 +29,10 @@ bool engineAvailable();
             QSKIP("No PostgreSQL server named in TALLYROLL_TEST_PG (scripts/test starts one)");    \
     } while (false)
 
+// A program folder nobody can write, root included: a path below a regular file made inside
+// `folder`.
+QString unwritableFolder(const QString& folder);
+
 // Records the message boxes shown and answers them from a queue (the first button when empty).
 class MessageRecorder
 {
