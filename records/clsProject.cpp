@@ -44,12 +44,10 @@ void writeColumns(Recordset& rs, const clsProject& p)
 void clsProject::loadProject(qint32 id)
 {
     Recordset rs = projectRow(id);
-    if (rs.eof()) {
-        records::trace(
-            QStringLiteral("#clsProject.loadProject Cannot find record for selected project ID"));
-        rs.close();
+    if (records::missingRow(
+            rs,
+            QStringLiteral("#clsProject.loadProject Cannot find record for selected project ID")))
         return;
-    }
     if (rs.value(Description).isNull()) {
         rs.setValue(Description, QStringLiteral(""));
         rs.update();
@@ -109,12 +107,10 @@ void clsProject::editProject(qint32 id)
 {
     ProgramState& s = state();
     Recordset rs = projectRow(id);
-    if (rs.eof()) {
-        records::trace(
-            QStringLiteral("#clsProject.editProject Cannot find record for selected project ID"));
-        rs.close();
+    if (records::missingRow(
+            rs,
+            QStringLiteral("#clsProject.editProject Cannot find record for selected project ID")))
         return;
-    }
     writeColumns(rs, *this);
     rs.update();
     if (this == &s.prjEdit)
@@ -126,14 +122,11 @@ void clsProject::deleteProject()
 {
     ProgramState& s = state();
     Recordset rs = projectRow(lngProjectID);
-    if (rs.eof()) {
-        records::trace(
-            QStringLiteral(
-                "#clsProject.deleteProject Error: cannot find project with lngProjectID=") +
-            QString::number(lngProjectID));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral(
+                    "#clsProject.deleteProject Error: cannot find project with lngProjectID=") +
+                    QString::number(lngProjectID)))
         return;
-    }
     rs.deleteCurrent();
     rs.updateBatch();
     rs.close();

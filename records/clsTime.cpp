@@ -40,11 +40,9 @@ QVariant storedHours(float hours)
 void clsTime::loadTime(qint32 id)
 {
     Recordset rs = timeRow(id);
-    if (rs.eof()) {
-        records::trace(QStringLiteral("#clsTime.loadTime Cannot find record for selected time ID"));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsTime.loadTime Cannot find record for selected time ID")))
         return;
-    }
     clsTime row;
     row.lngID = records::longField(rs, TimeID);
     row.lngUserID = records::longField(rs, UserID);
@@ -84,11 +82,9 @@ void clsTime::editTime(qint32 id)
 {
     ProgramState& s = state();
     Recordset rs = timeRow(id);
-    if (rs.eof()) {
-        records::trace(QStringLiteral("#clsTime.editTime Cannot find record for selected time ID"));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsTime.editTime Cannot find record for selected time ID")))
         return;
-    }
     rs.setValue(ProjectID, lngProjectID);
     rs.setValue(Day, datDate);
     rs.setValue(Description, records::storedText(strDescription));
@@ -103,12 +99,9 @@ void clsTime::deleteTime(qint32 id)
 {
     ProgramState& s = state();
     Recordset rs = timeRow(id);
-    if (rs.eof()) {
-        records::trace(
-            QStringLiteral("#clsTime.deleteTime Cannot find record for selected time ID"));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsTime.deleteTime Cannot find record for selected time ID")))
         return;
-    }
     rs.deleteCurrent();
     rs.updateBatch();
     rs.close();

@@ -41,11 +41,9 @@ void writeColumns(Recordset& rs, const clsUser& user)
 void clsUser::loadUser(qint32 id)
 {
     Recordset rs = userRow(id);
-    if (rs.eof()) {
-        records::trace(QStringLiteral("#clsUser.loadUser Cannot find record for selected user ID"));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsUser.loadUser Cannot find record for selected user ID")))
         return;
-    }
     // Everything is read before anything changes, so a row that cannot be read leaves the
     // record as it was.
     const qint32 userId = records::longField(rs, QStringLiteral("lngUserID"));
@@ -91,11 +89,9 @@ void clsUser::editUser(qint32 id)
 {
     ProgramState& s = state();
     Recordset rs = userRow(id);
-    if (rs.eof()) {
-        records::trace(QStringLiteral("#clsUser.editUser Cannot find record for selected user ID"));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsUser.editUser Cannot find record for selected user ID")))
         return;
-    }
     writeColumns(rs, *this);
     rs.update();
     if (this == &s.usrEdit)
@@ -106,13 +102,10 @@ void clsUser::editUser(qint32 id)
 void clsUser::deleteUser()
 {
     Recordset rs = userRow(lngUserID);
-    if (rs.eof()) {
-        records::trace(
-            QStringLiteral("#clsUser.deleteUser Error: cannot find user with lngUserID=") +
-            QString::number(lngUserID));
-        rs.close();
+    if (records::missingRow(
+            rs, QStringLiteral("#clsUser.deleteUser Error: cannot find user with lngUserID=") +
+                    QString::number(lngUserID)))
         return;
-    }
     rs.deleteCurrent();
     rs.updateBatch();
     rs.close();

@@ -73,4 +73,13 @@ void trace(const QString& text)
 #endif
 }
 
+bool missingRow(Recordset& rs, const QString& traceLine)
+{
+    if (!rs.eof())
+        return false;
+    trace(traceLine);
+    rs.close();
+    return true;
+}
+
 } // namespace records

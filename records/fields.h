@@ -27,4 +27,8 @@ QString storedText(const QString& text);
 // Writes a trace line in debug builds; release builds write nothing.
 void trace(const QString& text);
 
+// Whether the record set of a row looked up by identifier came back empty; if so the trace line
+// is written and the record set closed (a missing row is not an error: the caller does nothing).
+bool missingRow(Recordset& rs, const QString& traceLine);
+
 } // namespace records

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
+const QString Module = QStringLiteral("globalCode");
 const QString UserID = QStringLiteral("lngUserID");
 const QString FirstName = QStringLiteral("strFirstName");
 const QString LastName = QStringLiteral("strLastName");
@@ -37,6 +39,30 @@ QString projectListStatement()
                                  : QStringLiteral("lower(%1)").arg(number);
     return QStringLiteral("SELECT * FROM \"Project Details\" ORDER BY %1, \"lngProjectID\"")
         .arg(byNumber);
+}
+
+// The skeleton every list fill shares: open runs the query (after any clearing the list needs),
+// addRow adds the current row, done finishes the list. The rows are closed whatever happens; a
+// failure is reported under (module, procedure) and the list stays as far as it got.
+void fillList(const QString& module, const QString& procedure,
+              const std::function<Recordset()>& open,
+              const std::function<void(const Recordset&)>& addRow,
+              const std::function<void()>& done = {})
+{
+    Recordset rs;
+    try {
+        rs = open();
+        while (!rs.eof()) {
+            addRow(rs);
+            rs.moveNext();
+        }
+        rs.close();
+        if (done)
+            done();
+    } catch (...) {
+        rs.close();
+        errorForm(module, procedure);
+    }
 }
 
 } // namespace
@@ -67,14 +93,17 @@ QTreeWidgetItem* findItemByKey(const QTreeWidget* list, const QString& key)
 
 void fillProjectListView(QTreeWidget* list, qint32 selectId)
 {
-    Recordset rs;
-    try {
-        required(list);
-        Command command = oneOffCommand(projectListStatement());
-        rs = getRecordset(command);
-        list->clear();
-        QTreeWidgetItem* toSelect = nullptr;
-        while (!rs.eof()) {
+    QTreeWidgetItem* toSelect = nullptr;
+    fillList(
+        Module, QStringLiteral("fillProjectListView"),
+        [&] {
+            required(list);
+            Command command = oneOffCommand(projectListStatement());
+            Recordset rs = getRecordset(command);
+            list->clear();
+            return rs;
+        },
+        [&](const Recordset& rs) {
             const qint32 id = records::longField(rs, QStringLiteral("lngProjectID"));
             auto* item = new QTreeWidgetItem(list);
             item->setText(0, shown(rs, QStringLiteral("strProjectNumber")));
@@ -82,10 +111,10 @@ void fillProjectListView(QTreeWidget* list, qint32 selectId)
             setItemKey(item, makeItemKey(id));
             if (id == selectId)
                 toSelect = item;
-            rs.moveNext();
-        }
-        rs.close();
-        if (selectId > 0) {
+        },
+        [&] {
+            if (selectId <= 0)
+                return;
             if (!toSelect)
                 throw Failure(35601, QStringLiteral("Element not found: there is no project with "
                                                     "the identifier %1 any more.")
@@ -93,52 +122,42 @@ void fillProjectListView(QTreeWidget* list, qint32 selectId)
             list->setCurrentItem(toSelect);
             toSelect->setSelected(true);
             list->scrollToItem(toSelect);
-        }
-    } catch (...) {
-        rs.close();
-        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillProjectListView"));
-    }
+        });
 }
 
 void fillUserListView(QTreeWidget* list)
 {
-    Recordset rs;
-    try {
-        required(list);
-        rs = getRecordset(state().commands.cmdUsersByName);
-        list->clear();
-        while (!rs.eof()) {
+    fillList(
+        Module, QStringLiteral("fillUserListView"),
+        [&] {
+            required(list);
+            Recordset rs = getRecordset(state().commands.cmdUsersByName);
+            list->clear();
+            return rs;
+        },
+        [&](const Recordset& rs) {
             auto* item = new QTreeWidgetItem(list);
             item->setText(0, shown(rs, LastName) + QStringLiteral(", ") + shown(rs, FirstName));
             item->setText(1, shown(rs, QStringLiteral("strAbbreviation")));
             setItemKey(item, makeItemKey(records::longField(rs, UserID)));
-            rs.moveNext();
-        }
-        rs.close();
-    } catch (...) {
-        rs.close();
-        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListView"));
-    }
+        });
 }
 
 void fillUserListBox(QListWidget* list)
 {
-    Recordset rs;
-    try {
-        required(list);
-        rs = getRecordset(state().commands.cmdUsersByName);
-        list->clear();
-        while (!rs.eof()) {
+    fillList(
+        Module, QStringLiteral("fillUserListBox"),
+        [&] {
+            required(list);
+            Recordset rs = getRecordset(state().commands.cmdUsersByName);
+            list->clear();
+            return rs;
+        },
+        [&](const Recordset& rs) {
             auto* item = new QListWidgetItem(
                 shown(rs, FirstName) + QLatin1Char(' ') + shown(rs, LastName), list);
             item->setData(Qt::UserRole, records::longField(rs, UserID));
-            rs.moveNext();
-        }
-        rs.close();
-    } catch (...) {
-        rs.close();
-        errorForm(QStringLiteral("globalCode"), QStringLiteral("fillUserListBox"));
-    }
+        });
 }
 
 qint16 checkSelected(QTreeWidget* list)
@@ -165,23 +184,19 @@ namespace projectMaintenanceCode {
 
 void fillUserCombo(QComboBox* combo)
 {
-    Recordset rs;
-    try {
-        required(combo);
-        combo->clear();
-        rs = globalCode::getRecordset(state().commands.cmdUsersByName);
-        int n = 0;
-        while (!rs.eof()) {
+    int n = 0;
+    fillList(
+        QStringLiteral("projectMaintenanceCode"), QStringLiteral("fillUserCombo"),
+        [&] {
+            required(combo);
+            combo->clear();
+            return globalCode::getRecordset(state().commands.cmdUsersByName);
+        },
+        [&](const Recordset& rs) {
             combo->insertItem(n++, shown(rs, FirstName) + QLatin1Char(' ') + shown(rs, LastName),
                               records::longField(rs, UserID));
-            rs.moveNext();
-        }
-        rs.close();
-        combo->setCurrentIndex(-1);
-    } catch (...) {
-        rs.close();
-        errorForm(QStringLiteral("projectMaintenanceCode"), QStringLiteral("fillUserCombo"));
-    }
+        },
+        [&] { combo->setCurrentIndex(-1); });
 }
 
 qint32 getComboItemID(const QComboBox* combo)
