@@ -382,11 +382,18 @@ private slots:
     {
         writeFile("[default]\n");
         QFile::setPermissions(settingsFilePath(), QFile::ReadOwner);
-        if (QFileInfo(settingsFilePath()).isWritable())
-            QSKIP("this user writes into read-only files");
+        // Permissions do not stop root; a file of the kernel's own, reached through a link,
+        // takes no writes from anyone.
+        if (QFileInfo(settingsFilePath()).isWritable() || geteuid() == 0) {
+            QVERIFY(QFile::remove(settingsFilePath()));
+            QVERIFY(QFile::link("/proc/version", settingsFilePath()));
+        }
+        const QByteArray before = fileText();
+        QVERIFY(!before.isEmpty());
         testing::MessageRecorder boxes;
         QCOMPARE(readINIFile("UserSettings", "Left"), QString());
-        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.texts(), QStringList{"Error Writing " + settingsFilePath()});
+        QCOMPARE(fileText(), before);
     }
 };
 
