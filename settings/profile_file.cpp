@@ -106,15 +106,26 @@ QByteArray serialise(const Contents& c)
     return body;
 }
 
-// The file's contents; an empty one when there is no file, nothing when it cannot be read.
+// A settings file is a few kilobytes; anything much larger is not one.
+constexpr qint64 MaxFileSize = 1024 * 1024;
+
+// The file's contents; an empty one when there is no file, nothing when it cannot be read or is
+// not a settings file at all: not a regular file (a pipe would wait for a writer, a device may
+// never end) or larger than any settings file.
 std::optional<Contents> readContents(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists())
         return Contents{};
+    if (!info.isFile() || info.size() > MaxFileSize)
+        return std::nullopt;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(file.readAll());
+    const QByteArray raw = file.read(MaxFileSize + 1);
+    if (raw.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return parse(raw);
 }
 
 // Writers of one file take turns, several programs of a shared installation included: each holds

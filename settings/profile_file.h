@@ -11,7 +11,11 @@
 
 namespace profile {
 
-// The value of key in section, or nothing when the file, the section or the key is missing.
+// Only a regular file of at most 1 MiB is taken for the file: anything else (a pipe, a device,
+// a folder, a larger file) is neither read nor written.
+
+// The value of key in section, or nothing when the file, the section or the key is missing, or
+// the file cannot be read.
 std::optional<QString> readValue(const QString& path, const QString& section, const QString& key);
 
 // Writes key=value into section, creating the file and the section when needed. Writers of one

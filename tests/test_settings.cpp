@@ -8,9 +8,12 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <grp.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,12 +21,15 @@ using namespace iniCode;
 
 namespace {
 
-// The test program doubles as a writer of settings, run by the tests as processes of their own:
-//   test_settings --settings-writer [--as-another-user] <folder> <section> key=value...
+// The test program doubles as a reader and writer of settings, run by the tests as processes of
+// their own:
+//   test_settings --settings-writer [--as-another-user] <folder> <section> key=value|key...
 // It waits until the folder holds a settings file, so that several writers started together
-// begin together, writes the values in turn and ends with 0 when every write succeeded.
-// Message boxes go to standard error. --as-another-user runs it as a user who may not write
-// into files and folders the test made read-only: nobody when the tests run as root.
+// begin together, then writes each key=value and reads each bare key (printing its value on a
+// line of standard output), in turn, and ends with 0 when every write succeeded. Message boxes
+// go to standard error; memory is limited to 1 GiB, so that a reader that never stops fails.
+// --as-another-user runs it as a user who may not write into files and folders the test made
+// read-only: nobody when the tests run as root.
 constexpr char WriterOption[] = "--settings-writer";
 
 bool becomeAnotherUser()
@@ -36,6 +42,8 @@ bool becomeAnotherUser()
 
 int settingsWriter(int argc, char** argv)
 {
+    const rlimit memory{1024L * 1024 * 1024, 1024L * 1024 * 1024};
+    setrlimit(RLIMIT_AS, &memory);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(2);
     if (args.value(0) == QLatin1String("--as-another-user")) {
@@ -60,9 +68,12 @@ int settingsWriter(int argc, char** argv)
             QThread::msleep(1);
         QFile::remove(ready);
     }
+    QTextStream out(stdout);
     for (const QString& pair : std::as_const(args)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (!writeINIFile(section, pair.left(eq), pair.mid(eq + 1)))
+        if (eq < 0)
+            out << readINIFile(section, pair) << Qt::endl;
+        else if (!writeINIFile(section, pair.left(eq), pair.mid(eq + 1)))
             return 1;
     }
     return 0;
@@ -89,10 +100,13 @@ class TestSettings : public QObject
                        QStringList{QString::fromLatin1(WriterOption)} + args);
         return process;
     }
-    static bool finished(QProcess& process)
+    static bool finished(QProcess& process, int timeoutMs = 120000)
     {
-        if (!process.waitForFinished(120000))
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
+            process.waitForFinished();
+            return false;
+        }
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
@@ -280,8 +294,10 @@ private slots:
                                   Writers, 60000);
         writeFile("[concurrent]\n");
         for (auto& writer : writers) {
-            QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
-            QCOMPARE(writer->readAllStandardError(), QByteArray());
+            const bool ok = finished(*writer);
+            const QByteArray errors = writer->readAllStandardError();
+            QVERIFY2(ok, errors.constData());
+            QCOMPARE(errors, QByteArray());
         }
         int kept = 0;
         for (int w = 0; w < Writers; ++w)
@@ -306,11 +322,47 @@ private slots:
                                                          QFile::ReadOther | QFile::ExeOther));
         auto writer =
             startWriter({"--as-another-user", m_dir->path(), "UserSettings", "Left=15", "Top=30"});
-        QVERIFY2(finished(*writer), writer->readAllStandardError().constData());
-        QCOMPARE(writer->readAllStandardError(), QByteArray());
+        const bool ok = finished(*writer);
+        const QByteArray errors = writer->readAllStandardError();
+        QVERIFY2(ok, errors.constData());
+        QCOMPARE(errors, QByteArray());
         QCOMPARE(fileText(), QByteArray("[default]\r\nDatabaseLoc=/data/office.mdb\r\n\r\n"
                                         "[UserSettings]\r\nLeft=15\r\nTop=30\r\n"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"tallyroll.ini"});
+    }
+
+    // A settings file that is not a regular file, or is too large to be one, is neither read
+    // nor written: the program does not wait on a pipe or read a device without end.
+    void onlyARegularFileOfSaneSizeIsUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("over a mebibyte") << "large";
+    }
+    void onlyARegularFileOfSaneSizeIsUsed()
+    {
+        QFETCH(QString, kind);
+        const QString path = settingsFilePath();
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            writeFile("[default]\nDatabaseLoc=/data/office.mdb\n" +
+                      QByteArray("; padding\n").repeated(110 * 1024));
+        }
+        const QFileInfo before(path);
+        auto reader = startWriter({m_dir->path(), "default", "DatabaseLoc"});
+        const bool ok = finished(*reader, 20000);
+        const QByteArray errors = reader->readAllStandardError();
+        QVERIFY2(ok, errors.constData());
+        QCOMPARE(reader->readAllStandardOutput(), QByteArray("\n"));
+        QCOMPARE(QString::fromUtf8(errors), "TallyrollLite: Error Writing " + path + "\n");
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(after.size(), before.size());
     }
 
     void readOnlyFolderShowsErrorWritingAndReturnsEmpty()
@@ -330,11 +382,18 @@ private slots:
     {
         writeFile("[default]\n");
         QFile::setPermissions(settingsFilePath(), QFile::ReadOwner);
-        if (QFileInfo(settingsFilePath()).isWritable())
-            QSKIP("this user writes into read-only files");
+        // Permissions do not stop root; a file of the kernel's own, reached through a link,
+        // takes no writes from anyone.
+        if (QFileInfo(settingsFilePath()).isWritable() || geteuid() == 0) {
+            QVERIFY(QFile::remove(settingsFilePath()));
+            QVERIFY(QFile::link("/proc/version", settingsFilePath()));
+        }
+        const QByteArray before = fileText();
+        QVERIFY(!before.isEmpty());
         testing::MessageRecorder boxes;
         QCOMPARE(readINIFile("UserSettings", "Left"), QString());
-        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.texts(), QStringList{"Error Writing " + settingsFilePath()});
+        QCOMPARE(fileText(), before);
     }
 };
 

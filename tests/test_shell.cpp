@@ -540,6 +540,51 @@ private slots:
         QCOMPARE(main().windowState(), Qt::WindowNoState);
     }
 
+    // A placement on no screen (a screen since removed, or values from elsewhere) is brought
+    // back onto the nearest screen.
+    void placementOffEveryScreenComesBack()
+    {
+        TR_REQUIRE_ENGINE();
+        for (const char* key : {"Left", "Top"})
+            iniCode::writeINIFile(QStringLiteral("UserSettings"), QString::fromLatin1(key),
+                                  QStringLiteral("-32768"));
+        QVERIFY(start());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(main().geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(main().x()).arg(main().y())));
+        QCOMPARE(main().size(), initialGeometry().size());
+    }
+
+    void ontoScreens_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("placed");
+        // Two screens side by side: 1920 by 1080, and 1280 by 1024 on its right.
+        QTest::newRow("on a screen") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+        QTest::newRow("across both") << QRect(1800, 500, 800, 600) << QRect(1800, 500, 800, 600);
+        QTest::newRow("half off the left edge")
+            << QRect(-400, 100, 800, 600) << QRect(-400, 100, 800, 600);
+        QTest::newRow("far up and left") << QRect(-2184, -2184, 636, 402) << QRect(0, 0, 636, 402);
+        QTest::newRow("far to the right")
+            << QRect(10000, 300, 636, 402) << QRect(2564, 300, 636, 402);
+        QTest::newRow("below the second screen")
+            << QRect(2500, 1500, 636, 402) << QRect(2500, 622, 636, 402);
+        QTest::newRow("under the first screen's bottom")
+            << QRect(100, 1070, 636, 402) << QRect(100, 678, 636, 402);
+        QTest::newRow("title bar above the top")
+            << QRect(100, -30, 636, 402) << QRect(100, 0, 636, 402);
+        QTest::newRow("larger than the screens")
+            << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1080);
+    }
+    void ontoScreens()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, placed);
+        const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        QCOMPARE(placement::ontoScreens(window, screens), placed);
+        QCOMPARE(placement::ontoScreens(window, {}), window);
+    }
+
     void zeroSizeKeepsTheInitialSize()
     {
         TR_REQUIRE_ENGINE();

@@ -141,6 +141,11 @@ void frmMDIMain::restorePlacement()
             g.setWidth(placement::toPixels(*units, dpiX));
         setGeometry(g);
     }
+    // A placement on no screen (one since removed, or values from another desk) comes back.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    setGeometry(placement::ontoScreens(geometry(), screens));
     const std::optional<placement::WindowState> windowState = placement::parseWindowState(
         iniCode::readINIFile(UserSettings, QStringLiteral("WindowState")));
     if (!windowState)
