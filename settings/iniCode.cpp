@@ -123,6 +123,14 @@ QString readINIFile(const QString& section, const QString& key)
     }
 }
 
+QString peekINIFile(const QString& section, const QString& key)
+{
+    const std::optional<QString> stored = profile::readValue(settingsFilePath(), section, key);
+    if (stored && !stored->isEmpty())
+        return stored->left(MaxValueLength);
+    return defaultFor(key).value_or(QString()).left(MaxValueLength);
+}
+
 bool writeINIFile(const QString& section, const QString& key, const QString& value)
 {
     try {

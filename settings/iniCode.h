@@ -22,6 +22,10 @@ QString databaseLocation();
 // longer than 199 characters come back cut to their first 199.
 QString readINIFile(const QString& section, const QString& key);
 
+// The value readINIFile would give, without writing a missing default into the file: for tools
+// that only read the settings. Nothing is shown on failure.
+QString peekINIFile(const QString& section, const QString& key);
+
 // Writes one value; on failure shows "Error Writing " and the file's path and returns false.
 bool writeINIFile(const QString& section, const QString& key, const QString& value);
 

@@ -78,6 +78,25 @@ QStringList tableStatements(Engine engine, PasswordColumn password)
     return s;
 }
 
+// Runs the statements, then the first rows, on db inside its transaction. Returns the engine's
+// message of the first one that fails, or an empty text.
+QString runAll(QSqlDatabase& db, const QStringList& statements, const QList<Row>& rows)
+{
+    QSqlQuery q(db);
+    for (const QString& sql : statements)
+        if (!q.exec(sql))
+            return q.lastError().text();
+    for (const Row& row : rows) {
+        if (!q.prepare(row.sql))
+            return q.lastError().text();
+        for (const QVariant& value : row.values)
+            q.addBindValue(value);
+        if (!q.exec())
+            return q.lastError().text();
+    }
+    return QString();
+}
+
 // A connection to the server's maintenance database, to create or drop a database.
 struct Maintenance
 {
@@ -137,7 +156,8 @@ void checkDatabaseName(const QString& name)
 
 } // namespace
 
-void createDatabase(Connection& connection, const QString& location, PasswordColumn password)
+bool createDatabase(Connection& connection, const QString& location, PasswordColumn password,
+                    const QList<Row>& firstRows)
 {
     const Location loc = Location::parse(location);
     if (loc.engine == Engine::SQLite) {
@@ -163,38 +183,41 @@ void createDatabase(Connection& connection, const QString& location, PasswordCol
                 db.setDatabaseName(loc.path);
                 if (!db.open())
                     throw Failure(Failure::DatabaseError, db.lastError().text(), Source);
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
                 db.transaction();
-                for (const QString& sql : tableStatements(Engine::SQLite, password)) {
-                    if (!q.exec(sql)) {
-                        const QString message = q.lastError().text();
-                        db.rollback();
-                        throw Failure(Failure::DatabaseError, message, Source);
-                    }
+                QString message = runAll(db, tableStatements(Engine::SQLite, password), firstRows);
+                if (message.isEmpty() && !db.commit())
+                    message = db.lastError().text();
+                if (!message.isEmpty()) {
+                    db.rollback();
+                    throw Failure(Failure::DatabaseError, message, Source);
                 }
-                db.commit();
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
+            connection.open(location);
         } catch (...) {
             QSqlDatabase::removeDatabase(name);
+            connection.close();
             QFile::remove(loc.path);
             throw;
         }
-        connection.open(location);
-        return;
+        return true;
     }
 
     checkDatabaseName(loc.database);
+    bool made = false;
     {
         Maintenance server(loc);
-        if (!server.exists(loc.database))
+        if (!server.exists(loc.database)) {
             server.run(QStringLiteral("CREATE DATABASE %1").arg(quoteName(loc.database)));
+            made = true;
+        }
     }
-    // The database exists now; it must not hold any of the tables yet.
+    // The database exists now; it must not hold any of the tables yet. A database made here is
+    // dropped again when anything after fails.
     const QString name = QStringLiteral("tallyroll-create");
-    {
+    try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(loc.host);
         db.setPort(loc.port);
@@ -220,25 +243,34 @@ void createDatabase(Connection& connection, const QString& location, PasswordCol
                               Source);
             }
         }
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
         db.transaction();
-        for (const QString& sql : tableStatements(Engine::PostgreSQL, password)) {
-            if (!q.exec(sql)) {
-                const QString message = q.lastError().text();
-                db.rollback();
-                db.close();
-                q = QSqlQuery();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(name);
-                throw Failure(Failure::DatabaseError, message, Source);
+        QString message = runAll(db, tableStatements(Engine::PostgreSQL, password), firstRows);
+        if (message.isEmpty() && !db.commit())
+            message = db.lastError().text();
+        if (!message.isEmpty()) {
+            db.rollback();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Failure(Failure::DatabaseError, message, Source);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        connection.open(location);
+    } catch (...) {
+        connection.close();
+        if (made) {
+            try {
+                dropPostgreSQLDatabase(location);
+            } catch (const Failure&) {
+                // The first failure is the one reported.
             }
         }
-        db.commit();
-        db.close();
+        throw;
     }
-    QSqlDatabase::removeDatabase(name);
-    connection.open(location);
+    return made;
 }
 
 void dropPostgreSQLDatabase(const QString& location)

@@ -3,18 +3,31 @@
 
 #include "store/engine.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace schema {
 
 enum class PasswordColumn { Included, Omitted };
 
+// A row written together with the tables: a statement with ? for its values.
+struct Row
+{
+    QString sql;
+    QVariantList values;
+};
+
 // Makes a new database at location: an SQLite file (refused when the file exists) or a
 // PostgreSQL database (created when missing; refused when it already holds any of the tables).
-// Leaves connection open on it with the tables made. Omitting the password column gives the
-// layout of an older database.
-void createDatabase(Connection& connection, const QString& location,
-                    PasswordColumn password = PasswordColumn::Included);
+// The tables and firstRows are written in one transaction. Leaves connection open on it. Omitting
+// the password column gives the layout of an older database. On any failure whatever was made is
+// removed again (the file, or the PostgreSQL database when it was made here). Returns whether the
+// location itself was made: always for SQLite, for PostgreSQL when the server did not have the
+// database.
+bool createDatabase(Connection& connection, const QString& location,
+                    PasswordColumn password = PasswordColumn::Included,
+                    const QList<Row>& firstRows = {});
 
 // Drops a PostgreSQL database (for throwaway test databases); refuses SQLite locations.
 void dropPostgreSQLDatabase(const QString& location);

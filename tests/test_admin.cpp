@@ -4,16 +4,19 @@
 #include "tests/support/fixture.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -104,11 +107,13 @@ class TestAdmin : public QObject
         return QDir(m_dir->path()).filePath(QStringLiteral("program"));
     }
 
-    Run admin(const QStringList& args)
+    Run admin(const QStringList& args,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
         p.setProgram(QStringLiteral(TALLYROLL_ADMIN_PATH));
         p.setArguments(args);
+        p.setProcessEnvironment(environment);
         p.start();
         Run run;
         if (!p.waitForFinished(120000)) {
@@ -121,13 +126,55 @@ class TestAdmin : public QObject
         run.err = QString::fromUtf8(p.readAllStandardError());
         return run;
     }
-    Run create(const QString& location, bool demo = false)
+    QStringList createArguments(const QString& location, bool demo) const
     {
         QStringList args{QStringLiteral("create"), location, QStringLiteral("--program-folder"),
                          programFolder()};
         if (demo)
             args << QStringLiteral("--demo");
-        return admin(args);
+        return args;
+    }
+    Run create(const QString& location, bool demo = false)
+    {
+        return admin(createArguments(location, demo));
+    }
+
+    // Whether the database at location has its tables (the program's connection opens only then).
+    static bool hasTables(const QString& location)
+    {
+        try {
+            Connection c;
+            c.open(location);
+            return true;
+        } catch (const Failure&) {
+            return false;
+        }
+    }
+
+    // Whether the PostgreSQL server has the database of location at all.
+    static bool serverHasDatabase(const QString& location)
+    {
+        const Location loc = Location::parse(location);
+        const QString name = QStringLiteral("test-admin-probe");
+        bool found = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(loc.host);
+            db.setPort(loc.port);
+            db.setUserName(loc.user);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+                q.addBindValue(loc.database);
+                found = q.exec() && q.next();
+            } else {
+                qWarning("cannot reach the server: %s", qPrintable(db.lastError().text()));
+                found = true;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return found;
     }
 
     // The rows of a query, read through the program's own record sets (so dates are dates).
@@ -286,25 +333,45 @@ private slots:
     void newDatabaseHasOneSuperUser_data()
     {
         QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QByteArray>("password");
-        QTest::newRow("no settings file") << QByteArray() << QByteArray("8461");
+        QTest::newRow("no settings file") << QByteArray() << false << QByteArray("8461");
         QTest::newRow("a default password of the office's own")
-            << QByteArray("[default]\r\nDefaultPassword=Harbour9\r\n") << QByteArray("Harbour9");
+            << QByteArray("[default]\r\nDefaultPassword=Harbour9\r\n") << false
+            << QByteArray("Harbour9");
+        QTest::newRow("a read-only settings file without it")
+            << QByteArray("[default]\r\nDatabaseLoc=office.mdb\r\n") << true << QByteArray("8461");
     }
+    // The settings file is only read: it stays as it was, and none appears where there was none.
     void newDatabaseHasOneSuperUser()
     {
         TR_REQUIRE_ENGINE();
         QFETCH(QByteArray, settings);
+        QFETCH(bool, readOnly);
         QFETCH(QByteArray, password);
+        const QString iniPath = QDir(programFolder()).filePath(QStringLiteral("tallyroll.ini"));
         if (!settings.isEmpty()) {
-            QFile ini(QDir(programFolder()).filePath(QStringLiteral("tallyroll.ini")));
+            QFile ini(iniPath);
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write(settings);
+            ini.close();
+            if (readOnly)
+                QVERIFY(ini.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+        const QStringList folderBefore =
+            QDir(programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         FreshLocation location(*m_dir);
         const Run run = create(location.text());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.err.isEmpty());
+        QCOMPARE(
+            QDir(programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            folderBefore);
+        if (!settings.isEmpty()) {
+            QFile ini(iniPath);
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QCOMPARE(ini.readAll(), settings);
+        }
 
         Connection c;
         c.open(location.text());
@@ -489,6 +556,135 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll() == fileBefore);
         }
+    }
+
+    // What an interrupted run left, a database without a row in any table, is made anew; a
+    // single row anywhere keeps the database as it is.
+    void leftEmptyIsMadeAnew_data()
+    {
+        QTest::addColumn<QString>("leftover"); // "tables", "no tables", or a table with one row
+        QTest::newRow("tables without rows") << "tables";
+        QTest::newRow("no tables yet") << "no tables";
+        QTest::newRow("one row in Users Logged In") << "Users Logged In";
+    }
+    void leftEmptyIsMadeAnew()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, leftover);
+        FreshLocation location(*m_dir);
+        const bool pg = testing::onPostgreSQL();
+        const bool keep =
+            leftover != QLatin1String("tables") && leftover != QLatin1String("no tables");
+        if (leftover == QLatin1String("no tables") && !pg) {
+            // Stopped before its tables were written: an SQLite file of no bytes.
+            QFile file(location.text());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            Connection c;
+            schema::createDatabase(c, location.text());
+            if (leftover == QLatin1String("no tables"))
+                c.execute(QStringLiteral("DROP TABLE \"Project Details\", \"User Details\", "
+                                         "\"Times\", \"Users Logged In\""));
+            else if (keep)
+                c.execute(QStringLiteral("INSERT INTO %1 (\"lngUserID\") VALUES (?)")
+                              .arg(quoteName(leftover)),
+                          {3});
+        }
+
+        const Run run = create(location.text());
+        Connection c;
+        if (keep) {
+            verifyOneLineFailure(run);
+            c.open(location.text());
+            QCOMPARE(snapshot(c), (QStringList{leftover + QStringLiteral("|3")}));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        c.open(location.text());
+        QCOMPARE(scalar(c, QStringLiteral("SELECT \"strAbbreviation\" FROM \"User Details\""))
+                     .toString(),
+                 QStringLiteral("ADM"));
+        QCOMPARE(snapshot(c).size(), 1);
+    }
+
+    // Making the tables fails: nothing is left, not the file, nor a database the server made.
+    void failedTablesLeaveNothing()
+    {
+        TR_REQUIRE_ENGINE();
+        FreshLocation location(*m_dir);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (testing::onPostgreSQL())
+            environment.insert(QStringLiteral("PGOPTIONS"),
+                               QStringLiteral("-c search_path=no_schema_here"));
+        else // SQLite cannot write its journal where a folder stands
+            QVERIFY(QDir().mkdir(location.text() + QStringLiteral("-journal")));
+        const QStringList before =
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        verifyOneLineFailure(admin(createArguments(location.text(), true), environment));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        if (testing::onPostgreSQL())
+            QVERIFY2(!serverHasDatabase(location.text()), qPrintable(location.text()));
+    }
+
+    // Ctrl+C or SIGTERM while the database is being made: nothing is left, and a new run makes
+    // it. The signal is sent once the work can be seen to have begun (the file is there, or the
+    // tables are); a run that finished before the signal arrived is tried again.
+    void interruptedCreateLeavesNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void interruptedCreateLeavesNothing()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(int, signal);
+        FreshLocation location(*m_dir);
+        const bool pg = testing::onPostgreSQL();
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+            QProcess p;
+            p.setProgram(QStringLiteral(TALLYROLL_ADMIN_PATH));
+            p.setArguments(createArguments(location.text(), true));
+            // As from an interactive shell: a test runner in the background ignores SIGINT.
+            p.setChildProcessModifier([] {
+                ::signal(SIGINT, SIG_DFL);
+                ::signal(SIGTERM, SIG_DFL);
+            });
+            p.start();
+            QVERIFY(p.waitForStarted());
+            const qint64 pid = p.processId();
+            QVERIFY(pid > 0);
+            QDeadlineTimer limit(60000);
+            bool finished = false;
+            while (!(finished = p.waitForFinished(1)) && !limit.hasExpired() &&
+                   !(pg ? hasTables(location.text()) : QFileInfo::exists(location.text()))) {
+            }
+            if (!finished) {
+                ::kill(pid_t(pid), signal);
+                QVERIFY(p.waitForFinished(60000));
+            }
+            if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+                // Done before the signal came: start again from nothing.
+                if (pg)
+                    schema::dropPostgreSQLDatabase(location.text());
+                else
+                    QVERIFY(QFile::remove(location.text()));
+                continue;
+            }
+            interrupted = true;
+            QCOMPARE(p.exitStatus(), QProcess::CrashExit); // ended by the signal, as asked
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(err.contains(QLatin1String("interrupted")), qPrintable(err));
+        }
+        QVERIFY2(interrupted, "every run finished before the signal arrived");
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("program")});
+        if (pg)
+            QVERIFY(!serverHasDatabase(location.text()));
+        const Run again = create(location.text(), true);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
 
     void badLocationIsOneLineAndNothingMade_data()

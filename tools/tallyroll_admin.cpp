@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 #include "records/program_state.h"
 #include "security/clsMD5.h"
-#include "security/securityCode.h"
 #include "settings/iniCode.h"
 #include "store/schema.h"
 #include "tools/demo_office.h"
@@ -12,8 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <csignal>
+#include <cstdlib>
+#include <pthread.h>
 
 namespace {
 
@@ -27,7 +31,8 @@ const char* const Usage =
     "PostgreSQL location postgresql://user@host:port/dbname; the database is created when the\n"
     "server does not have it, and refused when it already holds any of the tables. A password\n"
     "never goes into the location: the server's authentication or ~/.pgpass provides it.\n"
-    "An existing database is never overwritten or changed.\n"
+    "An existing database is never overwritten or changed, except one that holds no rows at\n"
+    "all (as an interrupted run may leave it): that one is made anew.\n"
     "\n"
     "Options:\n"
     "  --demo                 also fill the database with a small demonstration office, so\n"
@@ -43,8 +48,11 @@ const char* const Usage =
     "                         missing); by default this program's own folder\n"
     "  --help                 show this text\n"
     "\n"
+    "The settings file is only read, never written.\n"
+    "\n"
     "Every failure is reported as one line on standard error and a non-zero exit status;\n"
-    "whatever was made before the failure is removed again.\n";
+    "whatever was made before the failure is removed again, also when the program is\n"
+    "interrupted (Ctrl+C, SIGINT or SIGTERM).\n";
 
 // One line on standard error, whatever line breaks the engine's message holds.
 int fail(const QString& message)
@@ -54,21 +62,64 @@ int fail(const QString& message)
     return 1;
 }
 
-void addSuperUser(Connection& connection, const QString& digest)
+// The tables a database of this program holds.
+const QStringList Tables{QStringLiteral("Project Details"), QStringLiteral("User Details"),
+                         QStringLiteral("Times"), QStringLiteral("Users Logged In")};
+
+// The Super User, written together with the tables.
+schema::Row superUser(const QString& digest)
 {
-    connection.execute(QStringLiteral("INSERT INTO \"User Details\" (\"strFirstName\", "
-                                      "\"strLastName\", \"strAbbreviation\", \"bytSecurityLevel\", "
-                                      "\"strPassword\") VALUES (?, ?, ?, ?, ?)"),
-                       {QStringLiteral("System"), QStringLiteral("Administrator"),
-                        QStringLiteral("ADM"), 4, digest});
+    return {QStringLiteral("INSERT INTO \"User Details\" (\"strFirstName\", \"strLastName\", "
+                           "\"strAbbreviation\", \"bytSecurityLevel\", \"strPassword\") VALUES "
+                           "(?, ?, ?, ?, ?)"),
+            {QStringLiteral("System"), QStringLiteral("Administrator"), QStringLiteral("ADM"), 4,
+             digest}};
 }
 
-// Takes away what createDatabase made: the SQLite file, or the four PostgreSQL tables (which
-// were refused had any of them been there before).
-void undoCreate(Connection& connection, const QString& location)
+// ---- interrupts ------------------------------------------------------------------------------
+// While a database is being made, SIGINT and SIGTERM are held off and looked for only where
+// whatever was made can still be removed; then the program ends as the signal asks.
+
+sigset_t interruptSignals()
+{
+    sigset_t interruptSet;
+    sigemptyset(&interruptSet);
+    sigaddset(&interruptSet, SIGINT);
+    sigaddset(&interruptSet, SIGTERM);
+    return interruptSet;
+}
+
+void holdOffInterrupts(bool hold)
+{
+    const sigset_t interruptSet = interruptSignals();
+    pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &interruptSet, nullptr);
+}
+
+bool interrupted()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
+// Lets the signal held off end the program, with the exit status a shell expects of it.
+[[noreturn]] void endInterrupted()
+{
+    fail(QStringLiteral("interrupted; nothing was made."));
+    holdOffInterrupts(false);
+    std::_Exit(130); // not reached: the signal ends the program first
+}
+
+// ---- what was made ---------------------------------------------------------------------------
+
+// Takes away what createDatabase made: the SQLite file, the PostgreSQL database when the server
+// did not have it before, or else the four tables (which were refused had any of them been
+// there before).
+void undoCreate(Connection& connection, const QString& location, bool madeLocation)
 {
     const Location loc = Location::parse(location);
-    if (loc.engine == Engine::PostgreSQL && connection.isOpen()) {
+    if (loc.engine == Engine::PostgreSQL && !madeLocation && connection.isOpen()) {
         try {
             connection.execute(
                 QStringLiteral("DROP TABLE IF EXISTS \"Times\", \"Project Details\", "
@@ -78,32 +129,102 @@ void undoCreate(Connection& connection, const QString& location)
         }
     }
     connection.close();
-    if (loc.engine == Engine::SQLite)
+    if (loc.engine == Engine::SQLite) {
         QFile::remove(loc.path);
+    } else if (madeLocation) {
+        try {
+            schema::dropPostgreSQLDatabase(location);
+        } catch (const Failure&) {
+            // The first failure is the one reported.
+        }
+    }
 }
 
-// The default password, read from the settings file the way the program reads it. Whatever the
-// settings code would show in a window is collected into the failure instead.
+// Whether an SQLite file holds no rows at all: none but this program's tables, all of them
+// empty. A file that is no database does not count as empty.
+bool sqliteFileIsEmpty(const QString& path)
+{
+    const QString name = QStringLiteral("tallyroll-admin-check");
+    bool empty = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            // Reading rolls back what an interrupted write left half done.
+            QSqlQuery q(db);
+            QStringList tables;
+            bool read =
+                q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            while (read && q.next())
+                tables << q.value(0).toString();
+            empty = read;
+            for (const QString& table : tables) {
+                if (!Tables.contains(table) && table != QLatin1String("sqlite_sequence")) {
+                    empty = false;
+                    break;
+                }
+                QSqlQuery rows(db);
+                if (!rows.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteName(table))) ||
+                    rows.next()) {
+                    empty = false;
+                    break;
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return empty;
+}
+
+// A database that holds no rows in any table, as an interrupted run may leave it, is removed so
+// that it can be made anew: the SQLite file, or the four tables of a PostgreSQL database.
+// Returns whether there was one. A database with any row in it is left alone.
+bool removeEmptyDatabase(const QString& location)
+{
+    const Location loc = Location::parse(location);
+    if (loc.engine == Engine::SQLite) {
+        if (!QFileInfo(loc.path).isFile() || !sqliteFileIsEmpty(loc.path))
+            return false;
+        if (!QFile::remove(loc.path))
+            return false; // then creating it is refused, as for any file that exists
+        QFile::remove(loc.path + QStringLiteral("-journal"));
+        return true;
+    }
+    Connection connection;
+    try {
+        connection.open(location);
+    } catch (const Failure&) {
+        return false; // no database, or not all of its tables: creating it says what is wrong
+    }
+    for (const QString& table : Tables) {
+        QSqlQuery q =
+            connection.prepare(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteName(table)));
+        connection.run(q, QString());
+        if (q.next())
+            return false;
+    }
+    connection.execute(QStringLiteral("DROP TABLE \"Times\", \"Project Details\", \"User "
+                                      "Details\", \"Users Logged In\""));
+    return true;
+}
+
+// The default password, read from the settings file the way the program reads it, but without
+// writing anything into it.
 QString readDefaultPassword()
 {
-    QStringList shown;
-    const auto previousBox =
-        platform::setMessageBoxHandler([&shown](const platform::MessageBoxRequest& request) {
-            shown << request.text;
-            return platform::Answer::Ok;
-        });
-    const auto previousError =
-        setErrorFormHandler([&shown](const ErrorReport& report) { shown << report.description; });
-    const QString password = securityCode::defaultPassword();
-    platform::setMessageBoxHandler(previousBox);
-    setErrorFormHandler(previousError);
+    const QString path = iniCode::settingsFilePath();
+    QFile settings(path);
+    if (settings.exists() && !settings.open(QIODevice::ReadOnly))
+        throw Failure(Failure::InvalidValue,
+                      QStringLiteral("cannot read the settings file %1: %2")
+                          .arg(path, settings.errorString()),
+                      QStringLiteral("tallyroll-admin"));
+    const QString password =
+        iniCode::peekINIFile(QStringLiteral("default"), QStringLiteral("DefaultPassword"));
     if (password.isEmpty())
         throw Failure(Failure::InvalidValue,
-                      QStringLiteral("cannot read the default password from %1%2")
-                          .arg(iniCode::settingsFilePath(),
-                               shown.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(": ") + shown.join(QStringLiteral("; "))),
+                      QStringLiteral("cannot read the default password from %1").arg(path),
                       QStringLiteral("tallyroll-admin"));
     return password;
 }
@@ -112,7 +233,10 @@ QString readDefaultPassword()
 
 int main(int argc, char* argv[])
 {
+    // Held off for every thread to come; this one takes them as usual until the work begins.
+    holdOffInterrupts(true);
     QCoreApplication app(argc, argv);
+    holdOffInterrupts(false);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
@@ -151,39 +275,58 @@ int main(int argc, char* argv[])
     ProgramState programState;
     DeskScope desk(programState);
     Connection& connection = programState.cnnMain;
+    bool replaced = false;
+    bool madeLocation = false;
     QString digest;
     try {
         digest = clsMD5().MD5(readDefaultPassword());
-        schema::createDatabase(connection, location);
+        replaced = removeEmptyDatabase(location);
+        // From here on an interrupt waits for the next point where what was made can be
+        // removed again. The waits on the way are short: a server gets ten seconds to answer.
+        holdOffInterrupts(true);
+        madeLocation = schema::createDatabase(
+            connection, location, schema::PasswordColumn::Included, {superUser(digest)});
     } catch (const Failure& f) {
         return fail(f.description());
+    }
+    if (interrupted()) {
+        undoCreate(connection, location, madeLocation);
+        endInterrupted();
     }
 
-    // The Super User and the demo office go in together or not at all.
+    // The demonstration office goes in whole or not at all.
     demoOffice::Summary summary;
-    QSqlDatabase db = connection.database();
-    try {
-        if (!db.transaction())
-            throw Failure(
-                Failure::DatabaseError,
-                QStringLiteral("cannot start a transaction: %1").arg(db.lastError().text()));
-        addSuperUser(connection, digest);
-        if (demo)
+    if (demo) {
+        QSqlDatabase db = connection.database();
+        try {
+            if (!db.transaction())
+                throw Failure(
+                    Failure::DatabaseError,
+                    QStringLiteral("cannot start a transaction: %1").arg(db.lastError().text()));
             summary = demoOffice::fill(connection, digest, platform::clock().today());
-        if (!db.commit())
-            throw Failure(Failure::DatabaseError,
-                          QStringLiteral("cannot commit: %1").arg(db.lastError().text()));
-    } catch (const Failure& f) {
-        db.rollback();
-        db = QSqlDatabase();
-        undoCreate(connection, location);
-        return fail(f.description());
+            if (interrupted()) {
+                db.rollback();
+                db = QSqlDatabase();
+                undoCreate(connection, location, madeLocation);
+                endInterrupted();
+            }
+            if (!db.commit())
+                throw Failure(Failure::DatabaseError,
+                              QStringLiteral("cannot commit: %1").arg(db.lastError().text()));
+        } catch (const Failure& f) {
+            db.rollback();
+            db = QSqlDatabase();
+            undoCreate(connection, location, madeLocation);
+            return fail(f.description());
+        }
     }
-    db = QSqlDatabase();
     connection.close();
 
     QTextStream out(stdout);
-    out << "Created " << Location::parse(location).toString() << " with its Super User (ADM)";
+    out << "Created " << Location::parse(location).toString();
+    if (replaced)
+        out << " in place of the empty database there";
+    out << " with its Super User (ADM)";
     if (demo)
         out << " and a demonstration office: " << summary.users << " more users, "
             << summary.projects << " projects, " << summary.times << " time entries ("
