@@ -221,7 +221,11 @@ bool writeValue(const QString& path, const QString& section, const QString& key,
         return false;
 
     QList<Line>& lines = contents->lines;
-    const Line newLine{key.toUtf8() + '=' + value.toUtf8(), QByteArray()};
+    // A value is one line: a line break in it would start a key or a section of its own.
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const Line newLine{key.toUtf8() + '=' + oneLine.toUtf8(), QByteArray()};
     qsizetype sectionLine = -1;
     qsizetype lastInSection = -1;
     qsizetype keyLine = -1;

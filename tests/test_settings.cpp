@@ -218,6 +218,21 @@ private slots:
                  QStringLiteral("4")); // names match in any case
     }
 
+    // A value holding line breaks (a favourite's name typed by a user) stays one value: it can
+    // never add a line, a key or a section to the file.
+    void lineBreaksInAValueAddNoLines()
+    {
+        writeFile("[default]\nDatabaseLoc=/a.mdb\n");
+        QVERIFY(writeINIFile("favorites", "FavoriteName1",
+                             "Site\r\n[default]\nDatabaseLoc=/other.mdb\rx"));
+        QCOMPARE(readINIFile("default", "DatabaseLoc"), QStringLiteral("/a.mdb"));
+        QCOMPARE(readINIFile("favorites", "FavoriteName1"),
+                 QStringLiteral("Site  [default] DatabaseLoc=/other.mdb x"));
+        QCOMPARE(fileText(),
+                 QByteArray("[default]\nDatabaseLoc=/a.mdb\n\n[favorites]\n"
+                            "FavoriteName1=Site  [default] DatabaseLoc=/other.mdb x\n"));
+    }
+
     void damagedFileIsReadWithoutHarm()
     {
         const char head[] =
