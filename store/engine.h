@@ -16,8 +16,10 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-struct pg_conn;
+// The store's own, behind its private headers: the SQLite statements a connection keeps for
+// reading, and the filling of a record set as an engine reads its rows.
+class StatementCache;
+class RowSink;
 
 // The form a column's values take, from the prefix of its name (lng, cur, dbl, bln, dat, str...).
 enum class ValueKind : quint8 { Int32, Int64, Double, Bool, Date, Text, Any };
@@ -74,27 +76,20 @@ public:
     // Runs a prepared query; raises a Failure with the engine's message.
     void run(QSqlQuery& query, const QString& what) const;
 
-    // On SQLite, the engine's own prepared statement for sql, prepared once and kept until the
-    // connection closes; record sets read their rows through it (see Command::open). Raises a
-    // Failure with the engine's message.
-    sqlite3_stmt* sqliteStatement(const QString& sql) const;
-    // Binds values to an SQLite statement the way bind() does for a query.
-    void bindSQLite(sqlite3_stmt* statement, const QVariantList& values) const;
-    // On PostgreSQL, the engine's own connection handle (record sets read their rows through
-    // it); nullptr on SQLite.
-    pg_conn* postgresHandle() const;
+    // The SQLite statements kept for reading rows until the connection closes (the store's own;
+    // see Command::open).
+    StatementCache& statementCache() const { return *m_statements; }
 
 private:
     void openSQLite(const Location& location);
     void openPostgreSQL(const Location& location);
     void checkSchema();
-    void finalizeStatements();
 
     QString m_name;
     QString m_location;
     Engine m_engine = Engine::SQLite;
     quint64 m_generation = 0;
-    mutable QHash<QString, sqlite3_stmt*> m_statements;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // Double-quotes an SQL identifier ("Project Details").
@@ -109,12 +104,6 @@ public:
     // to and its key column; an empty table makes the record set read-only, an empty key
     // locates rows by their values alone.
     Recordset(QSqlQuery& query, const Connection* connection, QString table, QString key);
-    // The same, from an SQLite statement whose values are bound: reads every row, then resets
-    // the statement for its next use.
-    Recordset(sqlite3_stmt* statement, const Connection* connection, QString table, QString key);
-    // The same, from a statement (with ? for its values) run on a PostgreSQL connection.
-    Recordset(const Connection* connection, const QString& sql, const QVariantList& values,
-              QString table, QString key);
 
     bool isOpen() const { return m_open; }
     bool eof() const;
@@ -148,6 +137,8 @@ public:
     qint64 lastInsertedId() const { return m_lastInsertedId; }
 
 private:
+    friend class RowSink;
+
     // One column of the rows read, kept in the form its name's prefix gives so that a large
     // result takes little memory: whole numbers, truth values, dates (as Julian days) and
     // doubles (as their bits) in eight bytes each, texts as strings, anything else (and a column
