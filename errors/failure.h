@@ -33,10 +33,11 @@ public:
         ObjectClosed = 3704,   // an operation on a closed record set
         NoConnection = 3709,   // a command that is not bound to a connection
         MailFailed = 32003,
-        ElementNotFound = 35601,                  // a list entry that is not there
-        DatabaseError = -2147467259,              // any failure reported by the database engine
-        NotADatabase = -2147467260,               // a file or database that is not one of ours
-        RowChanged = -2147217864, // optimistic write-back found the row changed or gone
+        ElementNotFound = 35601,     // a list entry that is not there
+        DatabaseError = -2147467259, // any failure reported by the database engine
+        NotADatabase = -2147467260,  // a file or database that is not one of ours
+        RowChanged = -2147217864,    // optimistic write-back found the row changed or gone
+        TimedOut = -2147217871,      // a wait for a lock or a statement ran past its limit
     };
 
     Failure(long number, QString description, QString source = QStringLiteral("TallyrollLite"));

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,14 @@ public:
     // prepare themselves again.
     quint64 generation() const { return m_generation; }
 
+    // How long one statement may run, and how long it may wait for a lock another desk holds:
+    // "StatementTimeout" and "LockTimeout" in section "default" of the settings file, in seconds
+    // (30 and 10 when they are not set), read when the connection opens. PostgreSQL holds every
+    // statement to both; SQLite waits for another desk's lock as long as the lock limit. A wait
+    // that runs past a limit ends in a Failure (TimedOut) that names it.
+    std::chrono::milliseconds statementTimeout() const { return m_statementTimeout; }
+    std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
+
     // Runs a statement that returns no rows; values are bound to its ? placeholders.
     void execute(const QString& sql, const QVariantList& values = {});
     // The column names of a table, in table order; raises a Failure when the table is missing.
@@ -89,6 +98,8 @@ private:
     QString m_location;
     Engine m_engine = Engine::SQLite;
     quint64 m_generation = 0;
+    std::chrono::milliseconds m_statementTimeout{30000};
+    std::chrono::milliseconds m_lockTimeout{10000};
     std::unique_ptr<StatementCache> m_statements;
 };
 

@@ -191,6 +191,7 @@ Recordset readPostgreSQL(const Connection& connection, const QString& sql,
 
     RowSink sink(connection, table, key);
     QString error;
+    QString code;
     std::vector<Oid> types;
     while (PGresult* result = PQgetResult(handle)) {
         const ExecStatusType status = PQresultStatus(result);
@@ -223,10 +224,11 @@ Recordset readPostgreSQL(const Connection& connection, const QString& sql,
             error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
             if (error.isEmpty())
                 error = QString::fromUtf8(PQerrorMessage(handle)).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         }
         PQclear(result);
     }
     if (!error.isEmpty())
-        throw Failure(Failure::DatabaseError, error, StoreSource);
+        throw engineFailure(connection, error, code);
     return sink.finish();
 }

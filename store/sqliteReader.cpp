@@ -29,16 +29,15 @@ QVariant sqliteValue(sqlite3_stmt* statement, int column)
     }
 }
 
-Failure sqliteFailure(sqlite3* handle, const QString& what = QString())
+// The engine's failure on handle, as the connection reports it.
+Failure sqliteFailure(const Connection& connection, sqlite3* handle)
 {
-    QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-    if (!what.isEmpty())
-        text = what + QStringLiteral(": ") + text;
-    return Failure(Failure::DatabaseError, text, StoreSource);
+    return engineFailure(connection, QString::fromUtf8(sqlite3_errmsg(handle)),
+                         QString::number(sqlite3_extended_errcode(handle)));
 }
 
 // Binds values to a statement the way Connection::bind does to a query.
-void bindValues(Engine engine, sqlite3_stmt* statement, const QVariantList& values)
+void bindValues(const Connection& connection, sqlite3_stmt* statement, const QVariantList& values)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -46,7 +45,7 @@ void bindValues(Engine engine, sqlite3_stmt* statement, const QVariantList& valu
         throw Failure(Failure::DatabaseError, QStringLiteral("Parameter count mismatch"),
                       StoreSource);
     for (int i = 0; i < values.size(); ++i) {
-        const QVariant v = storedForm(engine, values.at(i));
+        const QVariant v = storedForm(connection.engine(), values.at(i));
         int rc = SQLITE_OK;
         const bool null = v.isNull() ||
                           (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
@@ -90,7 +89,7 @@ void bindValues(Engine engine, sqlite3_stmt* statement, const QVariantList& valu
             }
         }
         if (rc != SQLITE_OK)
-            throw sqliteFailure(sqlite3_db_handle(statement));
+            throw sqliteFailure(connection, sqlite3_db_handle(statement));
     }
 }
 
@@ -142,7 +141,7 @@ sqlite3_stmt* StatementCache::statement(const Connection& connection, const QStr
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                            &statement, nullptr) != SQLITE_OK) {
-        const Failure failure = sqliteFailure(db);
+        const Failure failure = sqliteFailure(connection, db);
         sqlite3_finalize(statement);
         throw failure;
     }
@@ -157,7 +156,7 @@ Recordset readSQLite(const Connection& connection, const QString& sql, const QVa
                      const QString& table, const QString& key)
 {
     sqlite3_stmt* statement = connection.statementCache().statement(connection, sql);
-    bindValues(connection.engine(), statement, values);
+    bindValues(connection, statement, values);
     RowSink sink(connection, table, key);
     // The first step comes before the names: it prepares the statement again when a table
     // changed since it was prepared, and a SELECT * then has the table's new columns.
@@ -182,7 +181,7 @@ Recordset readSQLite(const Connection& connection, const QString& sql, const QVa
         sink.endRow();
     }
     if (rc != SQLITE_DONE) {
-        const Failure failure = sqliteFailure(sqlite3_db_handle(statement));
+        const Failure failure = sqliteFailure(connection, sqlite3_db_handle(statement));
         sqlite3_reset(statement);
         throw failure;
     }

@@ -14,6 +14,13 @@ struct sqlite3_stmt;
 // The source every failure of the store names.
 inline const QString StoreSource = QStringLiteral("Database");
 
+// A failure the engine reported on connection: its message, its own code of the failure
+// (SQLSTATE on PostgreSQL, the result code on SQLite) and, when given, what was being done. A
+// wait that ran past one of the connection's limits becomes a TimedOut failure that names the
+// limit and its setting.
+Failure engineFailure(const Connection& connection, QString text, const QString& code,
+                      const QString& what = QString());
+
 // A use of a connection that is not open.
 Failure connectionClosed();
 // A field or parameter that is not there; name, when given, is shown with the message.

@@ -1,7 +1,9 @@
+#include "settings/iniCode.h"
 #include "store/commands.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -170,6 +172,70 @@ private slots:
             QVERIFY(f.description().contains("another desk"));
         }
         QCOMPARE(office.scalar("SELECT \"memDescription\" FROM \"Times\""), before);
+    }
+
+    // A lock another desk holds, or a statement that runs too long, ends in a clear failure
+    // within the limits of the settings file instead of freezing the window.
+    void waitsEndWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("row locked elsewhere, edited here") << "edit"
+                                                           << "LockTimeout";
+        QTest::newRow("row locked elsewhere, deleted here") << "delete"
+                                                            << "LockTimeout";
+        QTest::newRow("statement running too long") << "sleep"
+                                                    << "StatementTimeout";
+    }
+    void waitsEndWithinTheLimits()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, what);
+        QFETCH(QString, setting);
+        if (what == QLatin1String("sleep") && !testing::onPostgreSQL())
+            QSKIP("the program runs no statement on SQLite that could run for seconds");
+        TestOffice office;
+        QVERIFY(iniCode::writeINIFile("default", "LockTimeout", "1"));
+        QVERIFY(iniCode::writeINIFile("default", "StatementTimeout", "1.5"));
+        ProgramState& desk = office.desk();
+        const qint32 id = office.insertTime(1, 1, QDate(2026, 3, 2), 2, false, "mine");
+        Recordset rs = readTime(desk.commands.cmdTimeByID, id);
+
+        // Another desk holds a write lock. On PostgreSQL the server ends its transaction after
+        // a few seconds, so that a desk without limits waits for that instead of for ever.
+        Connection holder;
+        holder.open(office.location());
+        if (testing::onPostgreSQL()) {
+            holder.execute("SET idle_in_transaction_session_timeout = '6s'");
+            holder.execute("BEGIN");
+            holder.execute("SELECT * FROM \"Times\" FOR UPDATE");
+        } else {
+            holder.execute("BEGIN IMMEDIATE");
+        }
+
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            if (what == QLatin1String("edit")) {
+                rs.setValue("memDescription", "ours");
+                rs.update();
+            } else if (what == QLatin1String("delete")) {
+                rs.deleteCurrent();
+            } else {
+                Command slow = globalCode::oneOffCommand("SELECT pg_sleep(4) AS \"lngDone\"");
+                globalCode::getRecordset(slow);
+            }
+            QFAIL("the wait did not end in a failure");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::TimedOut));
+            QVERIFY2(f.description().contains(setting), qPrintable(f.description()));
+        }
+        // Well within the defaults (10 s and 30 s): the limits of the settings file were used.
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(!desk.blnExecuting);
+        holder.close();
+        QCOMPARE(office.scalar("SELECT \"memDescription\" FROM \"Times\"").toString(),
+                 QStringLiteral("mine"));
     }
 
     void deletingWhileWalkingTheRows()
