@@ -161,6 +161,10 @@ private:
         std::vector<QString> texts;
         std::vector<QVariant> others;
         std::vector<bool> nulls;
+        // The rows whose value above does not show exactly what the engine stores (a date with
+        // a time of day, a number beyond 32 bits, text in another encoding...): the stored
+        // value, for the optimistic check of write-back. Kept for writable record sets only.
+        QHash<int, QVariant> stored;
     };
 
     void setNames(const QStringList& names);
@@ -174,6 +178,7 @@ private:
     int fieldIndex(const QString& name) const;
     void checkCurrent() const;
     void flushPending();
+    // The condition that the row still holds, in the database, what was read into it.
     QString matchClause(int row, QVariantList* binds) const;
     QString oneRow(const QString& where) const;
     void skipDeletedForward();

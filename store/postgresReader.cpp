@@ -102,6 +102,15 @@ PGconn* postgresHandle(const Connection& connection)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// A value as the server stores it, for the optimistic check: the text the server gave, which is
+// what the value cast to text gives (save for a truth value, whose cast is spelt out).
+QVariant storedValue(Oid type, const char* text, int length)
+{
+    if (type == PgBool)
+        return text[0] == 't' ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(text, length);
+}
+
 // A value of a row as the server sent it (as text), in the form the record set takes.
 EngineValue engineValue(Oid type, const char* text, int length)
 {
@@ -215,8 +224,10 @@ Recordset readPostgreSQL(const Connection& connection, const QString& sql,
                     const char* text = PQgetvalue(result, r, c);
                     const int length = PQgetlength(result, r, c);
                     const Oid type = types[size_t(c)];
-                    sink.append(c, engineValue(type, text, length),
-                                [=] { return postgresValue(type, text, length); });
+                    sink.append(c, engineValue(type, text, length), [=] {
+                        return RowSink::Read{postgresValue(type, text, length),
+                                             storedValue(type, text, length)};
+                    });
                 }
                 sink.endRow();
             }

@@ -1,8 +1,9 @@
 #pragma once
 // The store's own: the filling of a record set as an engine's reader goes through its rows, shared
 // by the SQLite and the PostgreSQL reader. Each cell is kept in its column's compact form when
-// the engine gave it in a form that fits, and otherwise goes the long way: the value as Qt's
-// driver would give it, normalised.
+// the engine gave it in a form that the column shows exactly, and otherwise goes the long way:
+// the value as Qt's driver would give it, normalised, and, in a record set that can be written
+// back, the value as the engine stores it beside it, for the optimistic check.
 
 #include "store/engine.h"
 
@@ -44,9 +45,17 @@ public:
     // The result's column names; each column's kind comes from its name.
     void setNames(const QStringList& names);
 
+    // A value read the long way: as Qt's driver gives it, and as the engine stores it, in the
+    // form the optimistic check compares (see Recordset::matchClause).
+    struct Read
+    {
+        QVariant value;
+        QVariant stored;
+    };
+
     // Appends one cell to the current row, columns in order: in its column's compact form when
-    // value fits it, otherwise the value read() gives (as Qt's driver gives it), normalised.
-    template <typename Read> void append(int column, const EngineValue& value, Read&& read)
+    // value fits it exactly, otherwise as read() gives it.
+    template <typename ReadFn> void append(int column, const EngineValue& value, ReadFn&& read)
     {
         if (!appendCompact(column, value))
             appendRead(column, read());
@@ -60,7 +69,7 @@ public:
 
 private:
     bool appendCompact(int column, const EngineValue& value);
-    void appendRead(int column, const QVariant& value);
+    void appendRead(int column, const Read& read);
 
     Recordset m_records;
 };

@@ -93,6 +93,16 @@ void bindValues(const Connection& connection, sqlite3_stmt* statement, const QVa
     }
 }
 
+// A value of the current row as the engine stores it, for the optimistic check: a text as its
+// bytes (compared as such, whatever their encoding), anything else as it is.
+QVariant storedValue(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    return sqliteValue(statement, column);
+}
+
 // One value of the current row as the engine holds it.
 EngineValue engineValue(sqlite3_stmt* statement, int column)
 {
@@ -175,8 +185,9 @@ Recordset readSQLite(const Connection& connection, const QString& sql, const QVa
             if (sqlite3_column_type(statement, c) == SQLITE_NULL)
                 sink.appendNull(c);
             else
-                sink.append(c, engineValue(statement, c),
-                            [statement, c] { return sqliteValue(statement, c); });
+                sink.append(c, engineValue(statement, c), [statement, c] {
+                    return RowSink::Read{sqliteValue(statement, c), storedValue(statement, c)};
+                });
         }
         sink.endRow();
     }

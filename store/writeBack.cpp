@@ -36,12 +36,25 @@ void Recordset::addNew()
 QString Recordset::matchClause(int row, QVariantList* binds) const
 {
     // Every column must still hold what was read: a row changed or deleted by another
-    // connection since then matches nothing.
+    // connection since then matches nothing. A value whose form here does not show exactly what
+    // the engine stores is compared as stored, so that a row another program wrote can be saved.
     QStringList parts;
+    const bool sqlite = m_connection->engine() == Engine::SQLite;
     const size_t cols = size_t(m_names.size());
     for (size_t c = 0; c < cols; ++c) {
-        const QVariant v = cell(row, int(c));
         const QString col = quoteName(m_names.at(qsizetype(c)));
+        const Column& column = m_columns[c];
+        if (const auto stored = column.stored.constFind(row); stored != column.stored.cend()) {
+            if (!sqlite)
+                parts << QStringLiteral("CAST(%1 AS text) = ?").arg(col);
+            else if (stored->typeId() == QMetaType::QByteArray)
+                parts << QStringLiteral("CAST(%1 AS BLOB) = ?").arg(col);
+            else
+                parts << col + QStringLiteral(" = ?");
+            *binds << *stored;
+            continue;
+        }
+        const QVariant v = cell(row, int(c));
         if (v.isNull()) {
             parts << col + QStringLiteral(" IS NULL");
         } else {
@@ -69,6 +82,7 @@ void Recordset::update()
     if (m_pending == Pending::None)
         return;
     const size_t cols = size_t(m_names.size());
+    int newKey = -1;
     if (m_pending == Pending::New) {
         QStringList names;
         QStringList marks;
@@ -92,8 +106,8 @@ void Recordset::update()
         m_connection->run(query, QString());
         if (!m_key.isEmpty() && query.next()) {
             m_lastInsertedId = query.value(0).toLongLong();
-            const int k = fieldIndex(m_key);
-            m_edit[size_t(k)] = normalise(m_key, query.value(0));
+            newKey = fieldIndex(m_key);
+            m_edit[size_t(newKey)] = normalise(m_key, query.value(0));
         }
     } else {
         QStringList sets;
@@ -117,8 +131,19 @@ void Recordset::update()
                 throw rowChanged();
         }
     }
-    for (size_t c = 0; c < cols; ++c)
-        setCell(m_pos, int(c), m_edit[c]);
+    // What was written is now what the row holds; the columns left alone keep what was read.
+    for (size_t c = 0; c < cols; ++c) {
+        if (m_pending == Pending::New || m_set[c]) {
+            setCell(m_pos, int(c), m_edit[c]);
+            m_columns[c].stored.remove(m_pos);
+        }
+    }
+    // An identifier the key's form does not hold (beyond 32 bits) is compared as stored.
+    if (newKey >= 0 && m_edit[size_t(newKey)].toLongLong() != m_lastInsertedId)
+        m_columns[size_t(newKey)].stored.insert(m_pos,
+                                                m_connection->engine() == Engine::SQLite
+                                                    ? QVariant(m_lastInsertedId)
+                                                    : QVariant(QString::number(m_lastInsertedId)));
     m_pending = Pending::None;
     m_edit.clear();
     m_set.clear();
