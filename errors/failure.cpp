@@ -34,15 +34,15 @@ ErrorReport describeCurrentException(const QString& module, const QString& proce
         report.description = f.description();
         report.source = f.source();
     } catch (const std::bad_alloc&) {
-        report.number = 7;
+        report.number = Failure::OutOfMemory;
         report.description = QStringLiteral("Out of memory");
         report.source = QStringLiteral("TallyrollLite");
     } catch (const std::exception& e) {
-        report.number = 5;
+        report.number = Failure::InvalidProcedureCall;
         report.description = QString::fromLocal8Bit(e.what());
         report.source = QStringLiteral("TallyrollLite");
     } catch (...) {
-        report.number = 5;
+        report.number = Failure::InvalidProcedureCall;
         report.description = QStringLiteral("Unknown error");
         report.source = QStringLiteral("TallyrollLite");
     }

@@ -16,15 +16,28 @@ struct ProgramEnded
 class Failure : public std::exception
 {
 public:
-    // Numbers used by the program's own failures.
+    // The numbers of the program's own failures, in one table: the error window shows them and
+    // callers tell failures apart by them. The small ones are the classic run-time errors, the
+    // four-digit ones those of a record set, the negative ones those of the database engine.
     enum Number : long {
-        DatabaseError = -2147467259, // any failure reported by the database engine
+        InvalidProcedureCall = 5, // anything that is not a Failure of the program's own
+        Overflow = 6,             // a value out of its column's range
+        OutOfMemory = 7,
+        InvalidValue = 13, // a value that cannot be converted ("Type mismatch")
         FileNotFound = 53,
-        InvalidValue = 13,        // a value that cannot be converted ("Type mismatch")
-        RowChanged = -2147217864, // optimistic write-back found the row changed or gone
-        NotADatabase = -2147467260,
         InvalidLocation = 75,
+        ObjectNotSet = 91, // a window, list or program state that is not there
+        NoCurrentRecord = 3021,
+        ReadOnlyResult = 3251, // a change to the result of a query that cannot be written back
+        ItemNotFound = 3265,   // a field or parameter that is not there
+        ObjectClosed = 3704,   // an operation on a closed record set
+        NoConnection = 3709,   // a command that is not bound to a connection
         MailFailed = 32003,
+        ElementNotFound = 35601,     // a list entry that is not there
+        DatabaseError = -2147467259, // any failure reported by the database engine
+        NotADatabase = -2147467260,  // a file or database that is not one of ours
+        RowChanged = -2147217864,    // optimistic write-back found the row changed or gone
+        TimedOut = -2147217871,      // a wait for a lock or a statement ran past its limit
     };
 
     Failure(long number, QString description, QString source = QStringLiteral("TallyrollLite"));

@@ -222,7 +222,7 @@ void MailSession::send(const MailMessage& message)
     const QByteArray to = '<' + recipient.toLatin1() + '>';
     curl_slist* recipients = curl_slist_append(nullptr, to.constData());
     if (!recipients)
-        throw Failure(7, QStringLiteral("Out of memory"), MailSource);
+        throw Failure(Failure::OutOfMemory, QStringLiteral("Out of memory"), MailSource);
     curl_easy_setopt(d->curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(d->curl, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(d->curl, CURLOPT_READDATA, &upload);

@@ -31,7 +31,7 @@ quint8 byteField(const Recordset& rs, const QString& name)
 {
     const int value = notNull(rs, name).toInt();
     if (value < 0 || value > 255)
-        throw Failure(6, QStringLiteral("Overflow (%1)").arg(name));
+        throw Failure(Failure::Overflow, QStringLiteral("Overflow (%1)").arg(name));
     return quint8(value);
 }
 

@@ -17,7 +17,7 @@ ProgramState::~ProgramState()
 ProgramState& ProgramState::current()
 {
     if (!currentState)
-        throw Failure(91, QStringLiteral("The program has not been started."));
+        throw Failure(Failure::ObjectNotSet, QStringLiteral("The program has not been started."));
     return *currentState;
 }
 

@@ -12,12 +12,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-struct pg_conn;
+// The store's own, behind its private headers: the SQLite statements a connection keeps for
+// reading, and the filling of a record set as an engine reads its rows.
+class StatementCache;
+class RowSink;
 
 // The form a column's values take, from the prefix of its name (lng, cur, dbl, bln, dat, str...).
 enum class ValueKind : quint8 { Int32, Int64, Double, Bool, Date, Text, Any };
@@ -61,6 +64,14 @@ public:
     // prepare themselves again.
     quint64 generation() const { return m_generation; }
 
+    // How long one statement may run, and how long it may wait for a lock another desk holds:
+    // "StatementTimeout" and "LockTimeout" in section "default" of the settings file, in seconds
+    // (30 and 10 when they are not set), read when the connection opens. PostgreSQL holds every
+    // statement to both; SQLite waits for another desk's lock as long as the lock limit. A wait
+    // that runs past a limit ends in a Failure (TimedOut) that names it.
+    std::chrono::milliseconds statementTimeout() const { return m_statementTimeout; }
+    std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
+
     // Runs a statement that returns no rows; values are bound to its ? placeholders.
     void execute(const QString& sql, const QVariantList& values = {});
     // The column names of a table, in table order; raises a Failure when the table is missing.
@@ -74,27 +85,22 @@ public:
     // Runs a prepared query; raises a Failure with the engine's message.
     void run(QSqlQuery& query, const QString& what) const;
 
-    // On SQLite, the engine's own prepared statement for sql, prepared once and kept until the
-    // connection closes; record sets read their rows through it (see Command::open). Raises a
-    // Failure with the engine's message.
-    sqlite3_stmt* sqliteStatement(const QString& sql) const;
-    // Binds values to an SQLite statement the way bind() does for a query.
-    void bindSQLite(sqlite3_stmt* statement, const QVariantList& values) const;
-    // On PostgreSQL, the engine's own connection handle (record sets read their rows through
-    // it); nullptr on SQLite.
-    pg_conn* postgresHandle() const;
+    // The SQLite statements kept for reading rows until the connection closes (the store's own;
+    // see Command::open).
+    StatementCache& statementCache() const { return *m_statements; }
 
 private:
     void openSQLite(const Location& location);
     void openPostgreSQL(const Location& location);
     void checkSchema();
-    void finalizeStatements();
 
     QString m_name;
     QString m_location;
     Engine m_engine = Engine::SQLite;
     quint64 m_generation = 0;
-    mutable QHash<QString, sqlite3_stmt*> m_statements;
+    std::chrono::milliseconds m_statementTimeout{30000};
+    std::chrono::milliseconds m_lockTimeout{10000};
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // Double-quotes an SQL identifier ("Project Details").
@@ -109,12 +115,6 @@ public:
     // to and its key column; an empty table makes the record set read-only, an empty key
     // locates rows by their values alone.
     Recordset(QSqlQuery& query, const Connection* connection, QString table, QString key);
-    // The same, from an SQLite statement whose values are bound: reads every row, then resets
-    // the statement for its next use.
-    Recordset(sqlite3_stmt* statement, const Connection* connection, QString table, QString key);
-    // The same, from a statement (with ? for its values) run on a PostgreSQL connection.
-    Recordset(const Connection* connection, const QString& sql, const QVariantList& values,
-              QString table, QString key);
 
     bool isOpen() const { return m_open; }
     bool eof() const;
@@ -148,6 +148,8 @@ public:
     qint64 lastInsertedId() const { return m_lastInsertedId; }
 
 private:
+    friend class RowSink;
+
     // One column of the rows read, kept in the form its name's prefix gives so that a large
     // result takes little memory: whole numbers, truth values, dates (as Julian days) and
     // doubles (as their bits) in eight bytes each, texts as strings, anything else (and a column
@@ -159,6 +161,10 @@ private:
         std::vector<QString> texts;
         std::vector<QVariant> others;
         std::vector<bool> nulls;
+        // The rows whose value above does not show exactly what the engine stores (a date with
+        // a time of day, a number beyond 32 bits, text in another encoding...): the stored
+        // value, for the optimistic check of write-back. Kept for writable record sets only.
+        QHash<int, QVariant> stored;
     };
 
     void setNames(const QStringList& names);
@@ -172,6 +178,7 @@ private:
     int fieldIndex(const QString& name) const;
     void checkCurrent() const;
     void flushPending();
+    // The condition that the row still holds, in the database, what was read into it.
     QString matchClause(int row, QVariantList* binds) const;
     QString oneRow(const QString& where) const;
     void skipDeletedForward();

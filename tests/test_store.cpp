@@ -3,6 +3,7 @@
 #include "tests/support/fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -26,6 +27,17 @@ class TestStore : public QObject
             return f;
         }
         return Failure(0, QStringLiteral("opened"));
+    }
+
+    // The text of the Failure an action raises; empty when it raises none.
+    template <typename Action> static QString failureOf(Action&& action)
+    {
+        try {
+            action();
+        } catch (const Failure& f) {
+            return f.description();
+        }
+        return QString();
     }
 
     // The one Times row of a small fixture, read on a desk.
@@ -172,6 +184,177 @@ private slots:
             QVERIFY(f.description().contains("another desk"));
         }
         QCOMPARE(office.scalar("SELECT \"memDescription\" FROM \"Times\""), before);
+    }
+
+    // A row another program wrote in a form the record set does not show exactly can be edited
+    // and deleted; a change another desk makes to it afterwards is still refused.
+    void rowsWrittenByOtherProgramsCanBeSaved_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("postgresqlType"); // the column as the other program made it
+        QTest::addColumn<QString>("written");        // on SQLite; on PostgreSQL
+        QTest::addColumn<QString>("writtenPostgreSQL");
+        QTest::addColumn<QString>("changed"); // the same column, changed by another desk
+        QTest::addColumn<QString>("changedPostgreSQL");
+        QTest::newRow("date with a time of day") << "datDate"
+                                                 << "timestamp"
+                                                 << "'2026-03-02 10:30:00'"
+                                                 << "'2026-03-02 10:30:00'"
+                                                 << "'2026-03-02 11:00:00'"
+                                                 << "'2026-03-02 11:00:00'";
+        QTest::newRow("date and time with a T") << "datDate"
+                                                << "timestamp(3)"
+                                                << "'2026-03-02T10:30:00.250'"
+                                                << "'2026-03-02 10:30:00.250'"
+                                                << "'2026-03-02T10:30:00.500'"
+                                                << "'2026-03-02 10:30:00.500'";
+        QTest::newRow("text in another encoding") << "memDescription"
+                                                  << ""
+                                                  << "CAST(x'436166e9' AS TEXT)"
+                                                  << ""
+                                                  << "CAST(x'436166e8' AS TEXT)"
+                                                  << "";
+        QTest::newRow("identifier beyond 32 bits") << "lngID"
+                                                   << "bigint"
+                                                   << "5000000000"
+                                                   << "5000000000"
+                                                   << "5000000001"
+                                                   << "5000000001";
+        QTest::newRow("truth value stored as a number")
+            << "blnInvoiced"
+            << "integer USING CAST(\"blnInvoiced\" AS integer)"
+            << "2"
+            << "1"
+            << "3"
+            << "0";
+    }
+    void rowsWrittenByOtherProgramsCanBeSaved()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, column);
+        QFETCH(QString, postgresqlType);
+        QFETCH(QString, written);
+        QFETCH(QString, writtenPostgreSQL);
+        QFETCH(QString, changed);
+        QFETCH(QString, changedPostgreSQL);
+        const bool pg = testing::onPostgreSQL();
+        if (pg && postgresqlType.isEmpty())
+            QSKIP("a PostgreSQL database checks the encoding of every text it takes");
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const QString name = quoteName(column);
+        office.insertTime(1, 1, QDate(2026, 3, 2), 2, false, "mine");
+        if (pg)
+            office.execute(QStringLiteral("ALTER TABLE \"Times\" ALTER COLUMN %1 TYPE %2")
+                               .arg(name, postgresqlType));
+        office.execute(QStringLiteral("UPDATE \"Times\" SET %1 = %2")
+                           .arg(name, pg ? writtenPostgreSQL : written));
+        // The value as stored, byte for byte.
+        const QString storedSql = pg ? QStringLiteral("SELECT CAST(%1 AS text) FROM \"Times\"")
+                                     : QStringLiteral("SELECT hex(%1) FROM \"Times\"");
+        const QVariant before = office.scalar(storedSql.arg(name));
+
+        desk.commands.cmdTimesByUser.setParameter(0, 1);
+        Recordset rs = globalCode::getRecordset(desk.commands.cmdTimesByUser);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value("datDate").toDate(), QDate(2026, 3, 2));
+        QString failure = failureOf([&] {
+            rs.setValue("dblHours", 3.5);
+            rs.update();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(), 3.5);
+        QCOMPARE(office.scalar(storedSql.arg(name)), before);
+        failure = failureOf([&] {
+            rs.setValue("dblHours", 4.0);
+            rs.update();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(), 4.0);
+
+        // Another desk changes the very value: this desk's copy is stale and is refused.
+        office.execute(QStringLiteral("UPDATE \"Times\" SET %1 = %2")
+                           .arg(name, pg ? changedPostgreSQL : changed));
+        const QVariant theirs = office.scalar(storedSql.arg(name));
+        try {
+            rs.setValue("dblHours", 5.0);
+            rs.update();
+            QFAIL("the write-back was not refused");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::RowChanged));
+        }
+        QCOMPARE(office.scalar("SELECT \"dblHours\" FROM \"Times\"").toDouble(), 4.0);
+        QCOMPARE(office.scalar(storedSql.arg(name)), theirs);
+
+        // Read again, the row can be deleted.
+        Recordset again = globalCode::getRecordset(desk.commands.cmdTimesByUser);
+        failure = failureOf([&] { again.deleteCurrent(); });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(office.scalar("SELECT count(*) FROM \"Times\"").toInt(), 0);
+    }
+
+    // A lock another desk holds, or a statement that runs too long, ends in a clear failure
+    // within the limits of the settings file instead of freezing the window.
+    void waitsEndWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("row locked elsewhere, edited here") << "edit"
+                                                           << "LockTimeout";
+        QTest::newRow("row locked elsewhere, deleted here") << "delete"
+                                                            << "LockTimeout";
+        QTest::newRow("statement running too long") << "sleep"
+                                                    << "StatementTimeout";
+    }
+    void waitsEndWithinTheLimits()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, what);
+        QFETCH(QString, setting);
+        if (what == QLatin1String("sleep") && !testing::onPostgreSQL())
+            QSKIP("the program runs no statement on SQLite that could run for seconds");
+        TestOffice office;
+        QVERIFY(iniCode::writeINIFile("default", "LockTimeout", "1"));
+        QVERIFY(iniCode::writeINIFile("default", "StatementTimeout", "1.5"));
+        ProgramState& desk = office.desk();
+        const qint32 id = office.insertTime(1, 1, QDate(2026, 3, 2), 2, false, "mine");
+        Recordset rs = readTime(desk.commands.cmdTimeByID, id);
+
+        // Another desk holds a write lock. On PostgreSQL the server ends its transaction after
+        // a few seconds, so that a desk without limits waits for that instead of for ever.
+        Connection holder;
+        holder.open(office.location());
+        if (testing::onPostgreSQL()) {
+            holder.execute("SET idle_in_transaction_session_timeout = '6s'");
+            holder.execute("BEGIN");
+            holder.execute("SELECT * FROM \"Times\" FOR UPDATE");
+        } else {
+            holder.execute("BEGIN IMMEDIATE");
+        }
+
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            if (what == QLatin1String("edit")) {
+                rs.setValue("memDescription", "ours");
+                rs.update();
+            } else if (what == QLatin1String("delete")) {
+                rs.deleteCurrent();
+            } else {
+                Command slow = globalCode::oneOffCommand("SELECT pg_sleep(4) AS \"lngDone\"");
+                globalCode::getRecordset(slow);
+            }
+            QFAIL("the wait did not end in a failure");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::TimedOut));
+            QVERIFY2(f.description().contains(setting), qPrintable(f.description()));
+        }
+        // Well within the defaults (10 s and 30 s): the limits of the settings file were used.
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(!desk.blnExecuting);
+        holder.close();
+        QCOMPARE(office.scalar("SELECT \"memDescription\" FROM \"Times\"").toString(),
+                 QStringLiteral("mine"));
     }
 
     void deletingWhileWalkingTheRows()
