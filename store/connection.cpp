@@ -124,7 +124,6 @@ void Connection::open(const QString& location)
             openSQLite(loc);
         else
             openPostgreSQL(loc);
-        checkSchema();
     } catch (...) {
         close();
         throw;
@@ -151,6 +150,8 @@ void Connection::openSQLite(const Location& loc)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_lockTimeout.count()));
     if (!db.open())
         throw queryFailure(*this, db.lastError(), QStringLiteral("Cannot open '%1'").arg(loc.path));
+    // Only a file known to be ours is changed.
+    checkSchema();
     // A rollback journal works on a shared drive, where write-ahead logging does not.
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
@@ -190,6 +191,7 @@ void Connection::openPostgreSQL(const Location& loc)
     // settle on after a few runs (and which reads a ten-year range by index, several times
     // slower than a scan).
     q.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+    checkSchema();
 }
 
 void Connection::checkSchema()

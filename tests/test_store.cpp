@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -79,6 +80,51 @@ private slots:
                  qPrintable(f.description()));
 
         QVERIFY(openFailure(dir.path()).description().contains("is not a database file"));
+    }
+
+    // An SQLite file in write-ahead-log mode that is not one of ours is refused without a
+    // change: not a byte of it, and no file left beside it.
+    void foreignWalFilesAreLeftUntouched_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("none of the tables") << QStringList{"CREATE TABLE pets (name TEXT)"};
+        QTest::newRow("three of the four tables")
+            << QStringList{"CREATE TABLE \"Project Details\" (\"lngProjectID\" INTEGER)",
+                           "CREATE TABLE \"User Details\" (\"lngUserID\" INTEGER)",
+                           "CREATE TABLE \"Times\" (\"lngID\" INTEGER)"};
+    }
+    void foreignWalFilesAreLeftUntouched()
+    {
+        QFETCH(QStringList, tables);
+        QTemporaryDir dir;
+        const QString foreign = dir.filePath("foreign.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+            QCOMPARE(q.next() ? q.value(0).toString() : QString(), QStringLiteral("wal"));
+            for (const QString& sql : tables)
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        const auto contents = [&] {
+            QFile file(foreign);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        QCOMPARE(before.at(18), char(2)); // the file's own mark of write-ahead logging
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+
+        const Failure f = openFailure(foreign);
+        QCOMPARE(f.number(), long(Failure::NotADatabase));
+        QVERIFY2(f.description().contains("is not a Tallyroll Lite database"),
+                 qPrintable(f.description()));
+        QVERIFY(contents() == before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), filesBefore);
     }
 
     void badPostgreSQLLocationsAreErrors()
