@@ -127,6 +127,36 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), filesBefore);
     }
 
+    // A column the program needs that a table lacks is found when the database is opened, not
+    // at the first query that reads it, and the message names it.
+    void missingColumnsAreNamedAtOpen_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("project budget") << "Project Details"
+                                        << "curBudgetTravel";
+        QTest::newRow("user security level") << "User Details"
+                                             << "bytSecurityLevel";
+        QTest::newRow("time entry day") << "Times"
+                                        << "datDate";
+        QTest::newRow("logged-in user") << "Users Logged In"
+                                        << "lngUserID";
+    }
+    void missingColumnsAreNamedAtOpen()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        TestOffice office;
+        office.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                           .arg(quoteName(table), quoteName(column), quoteName(column + "Old")));
+        const Failure f = openFailure(office.location());
+        QCOMPARE(f.number(), long(Failure::NotADatabase));
+        QVERIFY2(f.description().contains(
+                     QStringLiteral("table \"%1\" has no column \"%2\"").arg(table, column)),
+                 qPrintable(f.description()));
+    }
+
     void badPostgreSQLLocationsAreErrors()
     {
         // A password never belongs in the location.
