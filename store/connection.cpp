@@ -1,6 +1,7 @@
 #include "errors/failure.h"
 #include "settings/iniCode.h"
 #include "store/engine.h"
+#include "store/schema.h"
 #include "store/storeInternals.h"
 #include "store/valueKinds.h"
 
@@ -12,9 +13,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-const QStringList RequiredTables{QStringLiteral("Project Details"), QStringLiteral("User Details"),
-                                 QStringLiteral("Times"), QStringLiteral("Users Logged In")};
 
 using std::chrono::milliseconds;
 
@@ -124,7 +122,6 @@ void Connection::open(const QString& location)
             openSQLite(loc);
         else
             openPostgreSQL(loc);
-        checkSchema();
     } catch (...) {
         close();
         throw;
@@ -151,6 +148,8 @@ void Connection::openSQLite(const Location& loc)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_lockTimeout.count()));
     if (!db.open())
         throw queryFailure(*this, db.lastError(), QStringLiteral("Cannot open '%1'").arg(loc.path));
+    // Only a file known to be ours is changed.
+    checkSchema();
     // A rollback journal works on a shared drive, where write-ahead logging does not.
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
@@ -190,6 +189,7 @@ void Connection::openPostgreSQL(const Location& loc)
     // settle on after a few runs (and which reads a ten-year range by index, several times
     // slower than a scan).
     q.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+    checkSchema();
 }
 
 void Connection::checkSchema()
@@ -203,13 +203,32 @@ void Connection::checkSchema()
             throw queryFailure(*this, q.lastError(),
                                QStringLiteral("Cannot open '%1'").arg(m_location));
     }
-    for (const QString& table : RequiredTables) {
-        if (!present.contains(table))
+    for (const schema::Table& table : schema::requiredTables()) {
+        if (!present.contains(table.name))
             throw Failure(Failure::NotADatabase,
                           QStringLiteral("'%1' is not a Tallyroll Lite database: it has no table "
                                          "\"%2\".")
-                              .arg(m_location, table),
+                              .arg(m_location, table.name),
                           StoreSource);
+    }
+    // Every column the program reads by name, now rather than at the first query that needs it.
+    for (const schema::Table& table : schema::requiredTables()) {
+        QSqlQuery query =
+            prepare(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quoteName(table.name)));
+        run(query, QStringLiteral("Cannot read the table \"%1\"").arg(table.name));
+        // Names as the record sets look them up: letter case included.
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        for (const QString& column : table.columns) {
+            if (!names.contains(column))
+                throw Failure(Failure::NotADatabase,
+                              QStringLiteral("'%1' is not a Tallyroll Lite database: the table "
+                                             "\"%2\" has no column \"%3\".")
+                                  .arg(m_location, table.name, column),
+                              StoreSource);
+        }
     }
 }
 

@@ -2,35 +2,137 @@
 #include "store/engine.h"
 #include "store/storeInternals.h"
 
+#include <QRegularExpression>
 #include <QUrl>
+
+namespace {
+
+// A location refused for the reason given, which completes the sentence.
+Failure invalid(const QString& location, const QString& reason)
+{
+    return Failure(Failure::InvalidLocation,
+                   QStringLiteral("The database location \"%1\" is not a valid PostgreSQL "
+                                  "location (postgresql://user@host:port/database): %2.")
+                       .arg(location, reason),
+                   StoreSource);
+}
+
+// Whether every "%" of a part of the location is followed by two hexadecimal digits.
+bool escapesAreWhole(const QString& part)
+{
+    static const QRegularExpression broken(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    return !broken.match(part).hasMatch();
+}
+
+QString decoded(const QString& part)
+{
+    return QUrl::fromPercentEncoding(part.toUtf8());
+}
+
+// A PostgreSQL location: postgresql://[user@]host[:port]/database. rest is what follows
+// "postgresql:".
+Location parsePostgreSQL(const QString& location, const QString& rest)
+{
+    if (!rest.startsWith(QLatin1String("//")))
+        throw invalid(location, QStringLiteral("it must begin with postgresql://"));
+    const QString afterScheme = rest.mid(2);
+    const qsizetype slash = afterScheme.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? afterScheme : afterScheme.left(slash);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    const QString userInfo = at < 0 ? QString() : authority.left(at);
+    // Before anything of the location is repeated in a message.
+    if (userInfo.contains(QLatin1Char(':')))
+        throw Failure(Failure::InvalidLocation,
+                      QStringLiteral("The database location must not hold a password. Put it "
+                                     "in ~/.pgpass or let the server authenticate you."),
+                      StoreSource);
+    for (const QChar ch : location) {
+        if (ch.isSpace())
+            throw invalid(location, QStringLiteral("it holds a space; write one inside a name "
+                                                   "as %20"));
+    }
+    if (afterScheme.contains(QLatin1Char('?')))
+        throw invalid(location, QStringLiteral("options after \"?\" are not supported"));
+    if (afterScheme.contains(QLatin1Char('#')))
+        throw invalid(location, QStringLiteral("it holds a \"#\""));
+    if (!escapesAreWhole(afterScheme))
+        throw invalid(location, QStringLiteral("it holds a \"%\" that is not followed by two "
+                                               "hexadecimal digits"));
+
+    Location loc;
+    loc.engine = Engine::PostgreSQL;
+    loc.user = decoded(userInfo);
+
+    QString host = authority.mid(at + 1);
+    QString port;
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            throw invalid(location,
+                          QStringLiteral("the server address \"%1\" lacks its \"]\"").arg(host));
+        const QString after = host.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
+            throw invalid(location, QStringLiteral("\"%1\" follows the server address").arg(after));
+        if (!after.isEmpty())
+            port = after.mid(1);
+        host = host.mid(1, close - 1);
+        static const QRegularExpression address(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+        if (!address.match(host).hasMatch())
+            throw invalid(location,
+                          QStringLiteral("the server address \"%1\" is not valid").arg(host));
+    } else {
+        const qsizetype colon = host.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            port = host.mid(colon + 1);
+            host = host.left(colon);
+            if (port.isEmpty())
+                throw invalid(location, QStringLiteral("the port is empty"));
+        }
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9._%-]*$"));
+        if (!name.match(host).hasMatch())
+            throw invalid(location,
+                          QStringLiteral("the server name \"%1\" holds a character a server name "
+                                         "cannot have")
+                              .arg(host));
+        host = decoded(host);
+    }
+    if (host.isEmpty())
+        throw invalid(location, QStringLiteral("it names no server"));
+    loc.host = host;
+
+    if (!port.isEmpty()) {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (!digits.match(port).hasMatch())
+            throw invalid(location, QStringLiteral("the port \"%1\" is not a number").arg(port));
+        bool ok = false;
+        const int number = port.toInt(&ok);
+        if (!ok || number < 1 || number > 65535)
+            throw invalid(location,
+                          QStringLiteral("the port %1 is not between 1 and 65535").arg(port));
+        loc.port = number;
+    } else if (authority.mid(at + 1).endsWith(QLatin1Char(':'))) {
+        throw invalid(location, QStringLiteral("the port is empty"));
+    }
+
+    const QString path = slash < 0 ? QString() : afterScheme.mid(slash + 1);
+    if (path.isEmpty())
+        throw invalid(location, QStringLiteral("it names no database"));
+    if (path.contains(QLatin1Char('/')))
+        throw invalid(location, QStringLiteral("the database name \"%1\" holds a \"/\"").arg(path));
+    loc.database = decoded(path);
+    return loc;
+}
+
+} // namespace
 
 Location Location::parse(const QString& text)
 {
-    Location loc;
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
-        const QUrl url(trimmed, QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty())
-            throw Failure(Failure::InvalidLocation,
-                          QStringLiteral("The database location \"%1\" is not a valid PostgreSQL "
-                                         "location (postgresql://user@host:port/database).")
-                              .arg(url.toString(QUrl::RemovePassword)),
-                          StoreSource);
-        if (!url.password().isEmpty())
-            throw Failure(Failure::InvalidLocation,
-                          QStringLiteral("The database location must not hold a password. Put it "
-                                         "in ~/.pgpass or let the server authenticate you."),
-                          StoreSource);
-        loc.engine = Engine::PostgreSQL;
-        loc.user = url.userName();
-        loc.host = url.host();
-        loc.port = url.port(5432);
-        loc.database = url.path().mid(1);
-        if (loc.database.isEmpty())
-            loc.database = loc.user.isEmpty() ? QStringLiteral("tallyroll") : loc.user;
-        return loc;
+    for (const QLatin1String scheme : {QLatin1String("postgresql:"), QLatin1String("postgres:")}) {
+        if (trimmed.startsWith(scheme, Qt::CaseInsensitive))
+            return parsePostgreSQL(trimmed, trimmed.mid(scheme.size()));
     }
+    Location loc;
     loc.engine = Engine::SQLite;
     loc.path = trimmed;
     return loc;
@@ -46,5 +148,5 @@ QString Location::toString() const
     url.setHost(host);
     url.setPort(port);
     url.setPath(QLatin1Char('/') + database);
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }

@@ -156,6 +156,29 @@ void checkDatabaseName(const QString& name)
 
 } // namespace
 
+const std::vector<Table>& requiredTables()
+{
+    static const std::vector<Table> tables{
+        {QStringLiteral("Project Details"),
+         {QStringLiteral("lngProjectID"), QStringLiteral("strProjectNumber"),
+          QStringLiteral("strProjectName"), QStringLiteral("memProjectDescription"),
+          QStringLiteral("strCustomer"), QStringLiteral("datCreated"), QStringLiteral("datClosed"),
+          QStringLiteral("lngCreatedByID"), QStringLiteral("lngManagerID"),
+          QStringLiteral("curBudgetLabour"), QStringLiteral("curBudgetMaterial"),
+          QStringLiteral("curBudgetTravel")}},
+        {QStringLiteral("User Details"),
+         {QStringLiteral("lngUserID"), QStringLiteral("strFirstName"),
+          QStringLiteral("strLastName"), QStringLiteral("strAbbreviation"),
+          QStringLiteral("bytSecurityLevel")}},
+        {QStringLiteral("Times"),
+         {QStringLiteral("lngID"), QStringLiteral("lngProjectID"), QStringLiteral("lngUserID"),
+          QStringLiteral("memDescription"), QStringLiteral("datDate"), QStringLiteral("dblHours"),
+          QStringLiteral("blnInvoiced")}},
+        {QStringLiteral("Users Logged In"), {QStringLiteral("lngUserID")}},
+    };
+    return tables;
+}
+
 bool createDatabase(Connection& connection, const QString& location, PasswordColumn password,
                     const QList<Row>& firstRows)
 {
@@ -230,8 +253,8 @@ bool createDatabase(Connection& connection, const QString& location, PasswordCol
             throw Failure(Failure::DatabaseError, message, Source);
         }
         const QStringList present = db.tables();
-        for (const QString& t : {QStringLiteral("Project Details"), QStringLiteral("User Details"),
-                                 QStringLiteral("Times"), QStringLiteral("Users Logged In")}) {
+        for (const Table& table : requiredTables()) {
+            const QString& t = table.name;
             if (present.contains(t)) {
                 db.close();
                 db = QSqlDatabase();

@@ -5,9 +5,22 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <vector>
 
 namespace schema {
+
+// A table of the program's databases with the columns the program reads and writes by name.
+struct Table
+{
+    QString name;
+    QStringList columns;
+};
+
+// The four tables and their columns, as every database of the program holds them. The password
+// column is not among them: an older database gains it at start-up (AddPasswordColumn).
+const std::vector<Table>& requiredTables();
 
 enum class PasswordColumn { Included, Omitted };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -82,6 +83,81 @@ private slots:
         QVERIFY(openFailure(dir.path()).description().contains("is not a database file"));
     }
 
+    // An SQLite file in write-ahead-log mode that is not one of ours is refused without a
+    // change: not a byte of it, and no file left beside it.
+    void foreignWalFilesAreLeftUntouched_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("none of the tables") << QStringList{"CREATE TABLE pets (name TEXT)"};
+        QTest::newRow("three of the four tables")
+            << QStringList{"CREATE TABLE \"Project Details\" (\"lngProjectID\" INTEGER)",
+                           "CREATE TABLE \"User Details\" (\"lngUserID\" INTEGER)",
+                           "CREATE TABLE \"Times\" (\"lngID\" INTEGER)"};
+    }
+    void foreignWalFilesAreLeftUntouched()
+    {
+        QFETCH(QStringList, tables);
+        QTemporaryDir dir;
+        const QString foreign = dir.filePath("foreign.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+            QCOMPARE(q.next() ? q.value(0).toString() : QString(), QStringLiteral("wal"));
+            for (const QString& sql : tables)
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        const auto contents = [&] {
+            QFile file(foreign);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        QCOMPARE(before.at(18), char(2)); // the file's own mark of write-ahead logging
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+
+        const Failure f = openFailure(foreign);
+        QCOMPARE(f.number(), long(Failure::NotADatabase));
+        QVERIFY2(f.description().contains("is not a Tallyroll Lite database"),
+                 qPrintable(f.description()));
+        QVERIFY(contents() == before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+    }
+
+    // A column the program needs that a table lacks is found when the database is opened, not
+    // at the first query that reads it, and the message names it.
+    void missingColumnsAreNamedAtOpen_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("project budget") << "Project Details"
+                                        << "curBudgetTravel";
+        QTest::newRow("user security level") << "User Details"
+                                             << "bytSecurityLevel";
+        QTest::newRow("time entry day") << "Times"
+                                        << "datDate";
+        QTest::newRow("logged-in user") << "Users Logged In"
+                                        << "lngUserID";
+    }
+    void missingColumnsAreNamedAtOpen()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        TestOffice office;
+        office.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                           .arg(quoteName(table), quoteName(column), quoteName(column + "Old")));
+        const Failure f = openFailure(office.location());
+        QCOMPARE(f.number(), long(Failure::NotADatabase));
+        QVERIFY2(f.description().contains(
+                     QStringLiteral("table \"%1\" has no column \"%2\"").arg(table, column)),
+                 qPrintable(f.description()));
+    }
+
     void badPostgreSQLLocationsAreErrors()
     {
         // A password never belongs in the location.
@@ -97,6 +173,97 @@ private slots:
         f = openFailure(QStringLiteral("postgresql://postgres@127.0.0.1:%1/office").arg(port));
         QCOMPARE(f.number(), long(Failure::DatabaseError));
         QVERIFY2(f.description().contains("Cannot connect"), qPrintable(f.description()));
+    }
+
+    // An invalid PostgreSQL location is refused with the location and what is wrong with it.
+    void invalidPostgreSQLLocationsSayWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("wrong");
+        QTest::newRow("a space") << "postgresql://ann@db server:5432/office"
+                                 << "a space";
+        QTest::newRow("port too large") << "postgresql://ann@db.example:99999/office"
+                                        << "port 99999 is not between 1 and 65535";
+        QTest::newRow("port zero") << "postgresql://ann@db.example:0/office"
+                                   << "port 0 is not between 1 and 65535";
+        QTest::newRow("port not a number") << "postgresql://ann@db.example:54x/office"
+                                           << "port \"54x\" is not a number";
+        QTest::newRow("empty port") << "postgresql://ann@db.example:/office"
+                                    << "port is empty";
+        QTest::newRow("no database name") << "postgresql://ann@db.example:5432"
+                                          << "no database";
+        QTest::newRow("empty database name") << "postgresql://ann@db.example:5432/"
+                                             << "no database";
+        QTest::newRow("no server") << "postgresql://ann@:5432/office"
+                                   << "no server";
+        QTest::newRow("no server at all") << "postgresql:///office"
+                                          << "no server";
+        QTest::newRow("server name with a wrong character") << "postgresql://ann@db$erver/office"
+                                                            << "server name \"db$erver\"";
+        QTest::newRow("a path under the database") << "postgresql://ann@db.example/office/2026"
+                                                   << "\"office/2026\"";
+        QTest::newRow("options") << "postgresql://ann@db.example/office?sslmode=require"
+                                 << "options after \"?\"";
+        QTest::newRow("a broken escape") << "postgresql://ann@db.example/off%4"
+                                         << "\"%\"";
+        QTest::newRow("one slash") << "postgresql:/ann@db.example/office"
+                                   << "postgresql://";
+    }
+    void invalidPostgreSQLLocationsSayWhatIsWrong()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, wrong);
+        try {
+            Location::parse(location);
+            QFAIL("the location was taken");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::InvalidLocation));
+            QVERIFY2(f.description().contains(QStringLiteral("\"%1\"").arg(location)),
+                     qPrintable(f.description()));
+            QVERIFY2(f.description().contains(wrong), qPrintable(f.description()));
+        }
+    }
+
+    void validPostgreSQLLocationsAreRead_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("everything") << "postgresql://ann@db.example:5433/office"
+                                    << "ann"
+                                    << "db.example" << 5433 << "office";
+        QTest::newRow("no user, no port") << "postgres://127.0.0.1/office"
+                                          << ""
+                                          << "127.0.0.1" << 5432 << "office";
+        QTest::newRow("IPv6 server") << "POSTGRESQL://ann@[::1]:6000/office"
+                                     << "ann"
+                                     << "::1" << 6000 << "office";
+        QTest::newRow("escaped names") << "postgresql://ann%40home@db-1.example/my%20office"
+                                       << "ann@home"
+                                       << "db-1.example" << 5432 << "my office";
+        QTest::newRow("blanks around") << "  postgresql://ann@db.example/office  "
+                                       << "ann"
+                                       << "db.example" << 5432 << "office";
+    }
+    void validPostgreSQLLocationsAreRead()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, user);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        Location loc;
+        const QString failure = failureOf([&] { loc = Location::parse(location); });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(loc.engine, Engine::PostgreSQL);
+        QCOMPARE(loc.user, user);
+        QCOMPARE(loc.host, host);
+        QCOMPARE(loc.port, port);
+        QCOMPARE(loc.database, database);
+        QCOMPARE(failureOf([&] { loc = Location::parse(loc.toString()); }), QString());
+        QCOMPARE(loc.database, database);
     }
 
     void valuesComeBackAsWritten()
