@@ -17,6 +17,7 @@
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,9 +40,10 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
+using testing::child;
 using testing::ModalDriver;
+
+namespace {
 
 // A mail server that keeps what it is sent: enough SMTP for one client at a time or several,
 // on its own thread with plain blocking sockets (sending mail blocks the test's own thread).
@@ -214,20 +216,6 @@ private:
     QList<QByteArray> m_commands;
 };
 
-class FixedClock : public platform::Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); }
-};
-
-template <typename T> T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::runtime_error(std::string("no control ") + name);
-    return found;
-}
-
 ErrorReport sampleReport()
 {
     ErrorReport r;
@@ -276,7 +264,8 @@ class TestErrors : public QObject
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<testing::MessageRecorder> m_boxes;
-    FixedClock m_clock;
+    // Nothing here reads the ticks: the time stays where it starts.
+    testing::SteppingClock m_clock;
 
     void useMailServer(const QString& url)
     {
@@ -311,8 +300,7 @@ private slots:
     void cleanup()
     {
         m_boxes.reset();
-        platform::setClock(nullptr);
-        platform::setProgramFolder(QString());
+        testing::resetHooks();
         m_folder.reset();
     }
 
@@ -747,12 +735,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    gui::Application app(argc, argv);
-    TestErrors test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TR_WIDGETS_TEST_MAIN(TestErrors)
 
 #include "test_errors.moc"

@@ -11,6 +11,7 @@
 #include "store/commands.h"
 #include "tests/support/fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,32 +23,16 @@
 #include <QStyleFactory>
 #include <QTreeWidget>
 
+using testing::child;
 using testing::ModalDriver;
 using testing::TestOffice;
+using testing::trigger;
 
 namespace {
-
-// Time moves half a second at each read, so the splash screen does not hold a test up.
-class FastClock : public platform::Clock
-{
-public:
-    qint64 tickCount() const override { return m_now += 500; }
-
-private:
-    mutable qint64 m_now = 0;
-};
 
 QString digest(const QString& text)
 {
     return clsMD5().MD5(text);
-}
-
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    T* w = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no %s in %s", name, qPrintable(parent->objectName()));
-    return w;
 }
 
 // Picks the user shown as `listed` ("Smith, Ann") in the login screen's list.
@@ -68,9 +53,9 @@ class TestLogin : public QObject
 
     std::unique_ptr<TestOffice> m_office;
     std::unique_ptr<testing::MessageRecorder> m_boxes;
-    std::unique_ptr<testing::ErrorRecorder> m_errors;
-    std::unique_ptr<testing::EndRecorder> m_ends;
-    FastClock m_clock;
+    std::unique_ptr<testing::FailureWatch> m_watch;
+    // Time moves half a second at each read, so the splash screen does not hold a test up.
+    testing::SteppingClock m_clock{500};
     qint32 m_ann = 0; // level 1, password "apple"
     qint32 m_bob = 0; // level 2, still the default password
     qint32 m_cy = 0;  // level 3, no password yet
@@ -143,8 +128,7 @@ private slots:
     {
         m_office = std::make_unique<TestOffice>();
         m_boxes = std::make_unique<testing::MessageRecorder>();
-        m_errors = std::make_unique<testing::ErrorRecorder>();
-        m_ends = std::make_unique<testing::EndRecorder>();
+        m_watch = std::make_unique<testing::FailureWatch>();
         platform::setClock(&m_clock);
         if (!testing::engineAvailable())
             return;
@@ -157,13 +141,10 @@ private slots:
     void cleanup()
     {
         globalCode::releaseProgram();
-        platform::setClock(nullptr);
-        m_ends.reset();
-        const QStringList unexpected = m_errors->places();
-        m_errors.reset();
+        m_watch.reset();
         m_boxes.reset();
         m_office.reset();
-        QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected failures: " + unexpected.join(", ")));
+        testing::resetHooks();
     }
 
     void nobodyLoggedInOpensOnlyLoginAndOptions()
@@ -368,10 +349,10 @@ private slots:
         refuseLoginRows(true);
         login("Smith, Ann", "apple");
 
-        QCOMPARE(m_errors->places(), QStringList{"frmLogin.doLogin"});
-        QVERIFY2(m_errors->reports.first().description.contains("logins are refused"),
-                 qPrintable(m_errors->reports.first().description));
-        m_errors->reports.clear();
+        QCOMPARE(m_watch->errors.places(), QStringList{"frmLogin.doLogin"});
+        QVERIFY2(m_watch->errors.reports.first().description.contains("logins are refused"),
+                 qPrintable(m_watch->errors.reports.first().description));
+        m_watch->takePlaces();
         QCOMPARE(state().usrCurrent.lngUserID, 0);
         QCOMPARE(main().windowTitle(), QStringLiteral("Tallyroll Lite"));
         QCOMPARE(enabledButtons(), (QStringList{"Login", "Options"}));
@@ -380,7 +361,7 @@ private slots:
         QTRY_VERIFY(!main().openedScreen("Login"));
         // The next query finds nobody logged in, so no lost login ends the program.
         globalCode::getRecordset(state().commands.cmdUsersByName).close();
-        QCOMPARE(m_ends->ends, 0);
+        QCOMPARE(m_watch->ends.ends, 0);
 
         // Once the database takes logins again, the same login goes through.
         refuseLoginRows(false);
@@ -467,7 +448,7 @@ private slots:
             stillOpenAfterRefusal = w->isVisible();
             w->close();
         });
-        main().menuItem("mnuPassword")->trigger();
+        trigger(main().menuItem("mnuPassword"));
         QVERIFY(dialog.acted());
         const QString stored =
             m_office
@@ -544,5 +525,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+TR_WIDGETS_TEST_MAIN(TestLogin)
 #include "test_login.moc"

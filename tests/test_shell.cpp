@@ -13,6 +13,7 @@
 #include "settings/profile_file.h"
 #include "tests/support/fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,33 +34,13 @@
 #include <functional>
 #include <memory>
 
+using testing::child;
+using testing::ModalDriver;
+using testing::SteppingClock;
 using testing::TestOffice;
+using testing::trigger;
 
 namespace {
-
-using testing::ModalDriver;
-
-// A clock whose time moves only when it is read: each read is `step` milliseconds after the one
-// before, and is reported to `onRead`.
-class SteppingClock : public platform::Clock
-{
-public:
-    explicit SteppingClock(qint64 step)
-        : m_step(step)
-    {}
-    qint64 tickCount() const override
-    {
-        m_now += m_step;
-        if (onRead)
-            onRead(m_now);
-        return m_now;
-    }
-    std::function<void(qint64)> onRead;
-
-private:
-    qint64 m_step;
-    mutable qint64 m_now = 100000;
-};
 
 bool isShown(const QString& objectName)
 {
@@ -187,8 +168,7 @@ class TestShell : public QObject
     std::unique_ptr<TestOffice> m_office;
     std::unique_ptr<testing::MessageRecorder> m_boxes;
     // A failure nobody expected is recorded here, not shown in a window that waits for a user.
-    std::unique_ptr<testing::ErrorRecorder> m_errors;
-    std::unique_ptr<testing::EndRecorder> m_ends;
+    std::unique_ptr<testing::FailureWatch> m_watch;
     std::unique_ptr<SteppingClock> m_clock;
     ScreenLog m_log;
 
@@ -264,8 +244,7 @@ private slots:
     {
         m_office = std::make_unique<TestOffice>();
         m_boxes = std::make_unique<testing::MessageRecorder>();
-        m_errors = std::make_unique<testing::ErrorRecorder>();
-        m_ends = std::make_unique<testing::EndRecorder>();
+        m_watch = std::make_unique<testing::FailureWatch>();
         m_clock = std::make_unique<SteppingClock>(250);
         platform::setClock(m_clock.get());
         m_log = ScreenLog();
@@ -274,18 +253,11 @@ private slots:
     void cleanup()
     {
         globalCode::releaseProgram();
-        for (const auto& screen : ScreenNames)
-            shell::registerScreen(QString::fromLatin1(screen[0]), {});
-        shell::hooks() = shell::Hooks();
-        platform::setClock(nullptr);
-        m_clock.reset();
-        m_ends.reset();
-        const QStringList unexpected = m_errors->places();
-        m_errors.reset();
+        m_watch.reset();
         m_boxes.reset();
         m_office.reset();
-        QVERIFY2(unexpected.isEmpty(),
-                 qPrintable(QStringLiteral("unexpected failures: ") + unexpected.join(", ")));
+        testing::resetHooks();
+        m_clock.reset();
     }
 
     // ---- start-up ---------------------------------------------------------------------------
@@ -330,7 +302,7 @@ private slots:
         QVERIFY(!isShown(QStringLiteral("frmSplash")));
         QVERIFY(main().isVisible());
         QVERIFY(state().cnnMain.isOpen());
-        QCOMPARE(m_ends->ends, 0);
+        QCOMPARE(m_watch->ends.ends, 0);
     }
 
     void splashScreenShowsTheProgram()
@@ -339,14 +311,14 @@ private slots:
                               QStringLiteral("https://velquor.test/"));
         frmSplash splash;
         const auto text = [&splash](const char* name) {
-            return splash.findChild<QLabel*>(QString::fromLatin1(name))->text();
+            return child<QLabel>(&splash, QString::fromLatin1(name))->text();
         };
         QCOMPARE(text("lblVersion"), QStringLiteral("Version 2.0.0"));
         QCOMPARE(text("lblProductName"), QStringLiteral("TallyrollLite"));
         QCOMPARE(text("lblCompanyProduct"), QStringLiteral("Velquor Software"));
         QCOMPARE(text("lblPlatform"), QStringLiteral("Win98/ME/NT/2K/XP"));
         QCOMPARE(text("lblCompany"), QStringLiteral("https://velquor.test/"));
-        QVERIFY(!splash.findChild<QLabel*>(QStringLiteral("imgLogo"))->pixmap().isNull());
+        QVERIFY(!child<QLabel>(&splash, QStringLiteral("imgLogo"))->pixmap().isNull());
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(splash.minimumSize(), splash.maximumSize());
     }
@@ -447,9 +419,9 @@ private slots:
         QString shown;
         bool mainWindowSeen = true;
         ModalDriver errorWindow(QStringLiteral("frmErrorHandler"), [&](QWidget* window) {
-            shown = window->findChild<QLabel*>(QStringLiteral("lblError"))->text();
+            shown = child<QLabel>(window, QStringLiteral("lblError"))->text();
             mainWindowSeen = isShown(QStringLiteral("frmMDIMain"));
-            window->findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+            child<QPushButton>(window, QStringLiteral("btnExit"))->click();
         });
         QVERIFY(!start());
 
@@ -459,7 +431,7 @@ private slots:
             qPrintable(shown));
         QVERIFY(shown.startsWith(QStringLiteral("Error Number: ")));
         QVERIFY(!mainWindowSeen);
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
         QVERIFY(!globalCode::mainWindow());
         QVERIFY(!isShown(QStringLiteral("frmMDIMain")));
         QVERIFY(!isShown(QStringLiteral("frmSplash")));
@@ -477,7 +449,7 @@ private slots:
         QVERIFY(main().isMaximized());
         QPointer<frmMDIMain> first = &main();
         first->close(); // saves the placement, then ends the program
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
         QTRY_VERIFY(first.isNull());
         QCOMPARE(userSetting("WindowState"), QStringLiteral("2"));
 
@@ -501,6 +473,7 @@ private slots:
         if (qFuzzyCompare(dpiX(), 96.0))
             QCOMPARE(userSetting("Left"), QStringLiteral("1440")); // one inch
         stop();
+        QCOMPARE(m_watch->takeEnds(), 1);
 
         QVERIFY(start());
         QCOMPARE(main().geometry(), placed);
@@ -827,8 +800,8 @@ private slots:
         state().cnnMain.close();
         for (const QString& key : frmMDIMain::navigationKeys())
             navigate(key);
-        main().toolButton(QStringLiteral("Options"))->trigger();
-        main().menuItem(QStringLiteral("mnuLogin"))->trigger();
+        trigger(main().toolButton(QStringLiteral("Options")));
+        trigger(main().menuItem(QStringLiteral("mnuLogin")));
         QCOMPARE(madeInTotal(), 0);
         QVERIFY(main().workspace()->subWindowList().isEmpty());
     }
@@ -941,14 +914,12 @@ private slots:
         signIn();
         registerFakeScreens();
         QAction* options = main().toolButton(QStringLiteral("Options"));
-        QVERIFY(options->isEnabled());
-        options->trigger();
+        trigger(options);
         QCOMPARE(m_log.made.value(QStringLiteral("frmOptions")), 1);
 
         QAction* login = main().menuItem(QStringLiteral("mnuLogin"));
-        QVERIFY(login->isEnabled());
         ModalDriver closeLogin(QStringLiteral("frmLogin"), [](QWidget*) {});
-        login->trigger();
+        trigger(login);
         QVERIFY(closeLogin.acted());
         QCOMPARE(m_log.made.value(QStringLiteral("frmLogin")), 1);
         QCOMPARE(m_log.closed.value(QStringLiteral("frmOptions")), 1);
@@ -956,7 +927,7 @@ private slots:
         // The tools menu leads to its screens once the access rights enable it.
         QAction* timesheet = main().menuItem(QStringLiteral("mnuTimesheet"));
         timesheet->setEnabled(true);
-        timesheet->trigger();
+        trigger(timesheet);
         QCOMPARE(m_log.made.value(QStringLiteral("frmTimeSheetNew")), 1);
     }
 
@@ -969,16 +940,16 @@ private slots:
             throw Failure(Failure::DatabaseError, QStringLiteral("disk I/O error"),
                           QStringLiteral("SQLite"));
         });
-        main().toolButton(QStringLiteral("Options"))->trigger();
+        trigger(main().toolButton(QStringLiteral("Options")));
         QCOMPARE(errors.places(), QStringList{"frmMDIMain.tlbMain_ButtonClick"});
         QCOMPARE(errors.reports.first().description, QStringLiteral("disk I/O error"));
 
         shell::registerScreen(QStringLiteral("Login"), [](MainFrame&) -> QWidget* {
             throw Failure(7, QStringLiteral("Out of memory"));
         });
-        main().menuItem(QStringLiteral("mnuLogin"))->trigger();
+        trigger(main().menuItem(QStringLiteral("mnuLogin")));
         QCOMPARE(errors.places().last(), QStringLiteral("frmMDIMain.mnuLogin_Click"));
-        QCOMPARE(m_ends->ends, 0);
+        QCOMPARE(m_watch->ends.ends, 0);
     }
 
     void changePasswordGoesToItsHook()
@@ -989,7 +960,7 @@ private slots:
         shell::hooks().changePassword = [&seen](MainFrame& window) { seen = window.frameWindow(); };
         QAction* item = main().menuItem(QStringLiteral("mnuPassword"));
         item->setEnabled(true); // as a login does
-        item->trigger();
+        trigger(item);
         QCOMPARE(seen, &main());
     }
 
@@ -999,10 +970,10 @@ private slots:
         QVERIFY(start());
         QString version;
         ModalDriver about(QStringLiteral("frmAbout"), [&](QWidget* box) {
-            version = box->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
-            box->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            version = child<QLabel>(box, QStringLiteral("lblVersion"))->text();
+            child<QPushButton>(box, QStringLiteral("cmdOK"))->click();
         });
-        main().menuItem(QStringLiteral("mnuAbout"))->trigger();
+        trigger(main().menuItem(QStringLiteral("mnuAbout")));
         QVERIFY(about.acted());
         QCOMPARE(version, QStringLiteral("Version 2.0.0"));
     }
@@ -1017,7 +988,7 @@ private slots:
         m_office->insertLogin(other);
         QVERIFY(start());
         stop();
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
         QVERIFY(m_boxes->shown.isEmpty());
         QVERIFY(!state().cnnMain.isOpen());
         QCOMPARE(
@@ -1038,7 +1009,7 @@ private slots:
         QVERIFY(start());
         state().usrCurrent.lngUserID = ann;
         stop();
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
         QCOMPARE(m_office->scalar(QStringLiteral("SELECT \"lngUserID\" FROM \"Users Logged In\""))
                      .toInt(),
                  bob);
@@ -1072,7 +1043,7 @@ private slots:
         QCOMPARE(m_boxes->shown.first().icon, platform::Icon::None);
         QCOMPARE(m_boxes->shown.first().title, QStringLiteral("TallyrollLite"));
         QCOMPARE(stopped, stops);
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
     }
 
     void endingWithTheDatabaseClosedIsTolerated()
@@ -1086,7 +1057,7 @@ private slots:
         state().usrCurrent.lngUserID = ann;
         state().cnnMain.close(); // a failed reconnection
         stop();
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
         QVERIFY2(errors.reports.isEmpty(), qPrintable(errors.places().join(", ")));
     }
 
@@ -1102,7 +1073,7 @@ private slots:
         stop();
         QCOMPARE(errors.places(), QStringList{"globalCode.exitApplication"});
         QVERIFY(!state().cnnMain.isOpen());
-        QCOMPARE(m_ends->ends, 1);
+        QCOMPARE(m_watch->takeEnds(), 1);
     }
 
     // ---- the last guard -----------------------------------------------------------------------
@@ -1170,12 +1141,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    gui::Application app(argc, argv);
-    TestShell test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TR_WIDGETS_TEST_MAIN(TestShell)
 
 #include "test_shell.moc"

@@ -38,6 +38,11 @@ Application::Application(int& argc, char** argv)
     initResources();
     globalCode::initHelpTopics();
     setWindowIcon(QIcon(QStringLiteral(":/ilsIcons/Tallyroll.png")));
+    installOwnWindows();
+}
+
+void installOwnWindows()
+{
     installMessageBoxes();
     errors::installErrorWindow(iniCode::mailSettings);
 }

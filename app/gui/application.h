@@ -21,6 +21,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Installs the program's own message boxes and error window, as the application object does when
+// it is made.
+void installOwnWindows();
+
 // The names a failure of an event handler is reported under: the window ("frmMDIMain") and the
 // control and event ("tlbMain_MouseButtonRelease"; "Form_Close" for the window itself).
 std::pair<QString, QString> handlerName(const QObject* receiver, const QEvent* event);

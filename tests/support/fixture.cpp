@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <utility>
 
 namespace testing {
 
@@ -93,6 +94,80 @@ EndRecorder::EndRecorder()
 EndRecorder::~EndRecorder()
 {
     platform::setEndHandler(m_previous);
+}
+
+void failAt(const QString& message, const std::source_location& where)
+{
+    // Outside a test function nothing can fail: the run stops instead.
+    if (!QTest::currentTestFunction())
+        qFatal("%s", qPrintable(message));
+    QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
+}
+
+FailureWatch::~FailureWatch()
+{
+    QStringList unexpected;
+    if (!errors.reports.isEmpty())
+        unexpected << QStringLiteral("unexpected failures: ") +
+                          errors.places().join(QStringLiteral(", "));
+    if (ends.ends)
+        unexpected << QStringLiteral("the program ended %1 time(s) unexpectedly").arg(ends.ends);
+    if (!unexpected.isEmpty())
+        failAt(unexpected.join(QStringLiteral("; ")), std::source_location::current());
+}
+
+QStringList FailureWatch::takePlaces()
+{
+    const QStringList places = errors.places();
+    errors.reports.clear();
+    return places;
+}
+
+int FailureWatch::takeEnds()
+{
+    return std::exchange(ends.ends, 0);
+}
+
+SteppingClock::SteppingClock(qint64 step, const QDateTime& start)
+    : m_step(step)
+    , m_start(start)
+{}
+
+qint64 SteppingClock::tickCount() const
+{
+    m_tick += m_step;
+    if (onRead)
+        onRead(m_tick);
+    return m_tick;
+}
+
+QDateTime SteppingClock::now() const
+{
+    return m_start.addMSecs(m_tick - FirstTick);
+}
+
+OpenFileNames::OpenFileNames(const QStringList& names, std::source_location made)
+    : m_made(made)
+{
+    for (const QString& name : names)
+        add(name);
+}
+
+OpenFileNames::~OpenFileNames()
+{
+    QStringList left;
+    QString name;
+    while (platform::takeQueuedOpenFileName(&name))
+        left << QLatin1Char('"') + name + QLatin1Char('"');
+    if (!left.isEmpty())
+        failAt(QStringLiteral("the open-file dialog was never asked for ") +
+                   left.join(QStringLiteral(", ")),
+               m_made);
+}
+
+void OpenFileNames::add(const QString& name)
+{
+    platform::queueOpenFileName(name);
 }
 
 // ---- office ----------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // What every test needs: a fresh program folder with its own database on the engine under test,
-// desks (program states) connected to it, and doubles for message boxes, the error window and
-// the end of the program.
+// desks (program states) connected to it, and doubles for message boxes, the error window, the
+// end of the program, the clock and the open-file dialog. Windows have theirs in widgets.h.
 
 #include "errors/failure.h"
 #include "platform/platform.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <source_location>
 
 namespace testing {
 
@@ -28,6 +29,9 @@ bool engineAvailable();
         if (!testing::engineAvailable())                                                           \
             QSKIP("No PostgreSQL server named in TALLYROLL_TEST_PG (scripts/test starts one)");    \
     } while (false)
+
+// Fails the running test function at `where` (a helper's caller), as QFAIL does.
+void failAt(const QString& message, const std::source_location& where);
 
 // A program folder nobody can write, root included: a path below a regular file made inside
 // `folder`.
@@ -72,6 +76,51 @@ public:
 
 private:
     platform::EndHandler m_previous;
+};
+
+// Records the error window's reports and the ends of the program for a whole test function; when
+// it goes, every report or end that the test has not taken fails the test.
+class FailureWatch
+{
+public:
+    FailureWatch() = default;
+    ~FailureWatch();
+    ErrorRecorder errors;
+    EndRecorder ends;
+    QStringList takePlaces(); // the reports so far ("module.procedure"), now expected
+    int takeEnds();           // the ends so far, now expected
+};
+
+// A clock whose time moves only when its tick count is read: `step` milliseconds at each read,
+// reported to onRead. The date and time (now()) start at `start` and move with the ticks.
+class SteppingClock : public platform::Clock
+{
+public:
+    explicit SteppingClock(qint64 step = 500,
+                           const QDateTime& start = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+    qint64 tickCount() const override;
+    QDateTime now() const override;
+    std::function<void(qint64 tick)> onRead;
+
+private:
+    static constexpr qint64 FirstTick = 100000;
+    qint64 m_step;
+    QDateTime m_start;
+    mutable qint64 m_tick = FirstTick;
+};
+
+// Queues the names the open-file dialog returns ("" for Cancel) for as long as it lives; at its
+// end the queue is emptied, and any name the program never asked for fails the test.
+class OpenFileNames
+{
+public:
+    explicit OpenFileNames(const QStringList& names = {},
+                           std::source_location made = std::source_location::current());
+    ~OpenFileNames();
+    void add(const QString& name);
+
+private:
+    std::source_location m_made;
 };
 
 // A fresh office: a temporary program folder, a new database made the way tallyroll-admin makes

@@ -2,7 +2,9 @@
 // Acts once on a modal window of a given object name as soon as it is shown, for tests of code
 // that opens dialogs with exec(), then closes it if the action did not. Whatever modal window is
 // still open after the time limit is closed, so that a failed check cannot leave the test
-// waiting.
+// waiting. An action stopped by a kit helper (a missing control) has failed the test already.
+
+#include "tests/support/widgets.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,7 +26,10 @@ public:
                 return;
             m_poll.stop();
             m_acted = true;
-            m_act(modal);
+            try {
+                m_act(modal);
+            } catch (const TestStopped&) {
+            }
             if (QApplication::activeModalWidget() == modal)
                 modal->close();
         });
