@@ -152,6 +152,11 @@ Recordset getRecordset(Command& command)
 {
     Store& s = currentStore();
     const bool checking = !s.blnExecuting;
+    // A server that restarted has closed the shared connection: open it again (once) before
+    // anything else, so that the restart costs the desk nothing. The commands prepare themselves
+    // again on the new connection. A server that cannot be reached raises its failure here.
+    if (checking && s.cnnMain.closedByServer())
+        s.cnnMain.open(s.strConnectionString);
     if (checking) {
         s.blnExecuting = true;
         bool lost = false;

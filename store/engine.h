@@ -55,6 +55,10 @@ public:
     // never created here.
     void open(const QString& location);
     bool isOpen() const;
+    // Whether the server has closed this open connection (a PostgreSQL server that restarted or
+    // ended the session): the connection can then only be opened again. Never waits for the
+    // server. Always false on SQLite.
+    bool closedByServer() const;
     void close();
 
     Engine engine() const { return m_engine; }

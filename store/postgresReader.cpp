@@ -243,3 +243,15 @@ Recordset readPostgreSQL(const Connection& connection, const QString& sql,
         throw engineFailure(connection, error, code);
     return sink.finish();
 }
+
+bool Connection::closedByServer() const
+{
+    if (engine() != Engine::PostgreSQL || !isOpen())
+        return false;
+    PGconn* handle = postgresHandle(*this);
+    // Reads whatever the server sent meanwhile without waiting (libpq's socket does not block):
+    // a server that closed the session has said so, or the socket has reached its end.
+    if (PQconsumeInput(handle) == 0)
+        return true;
+    return PQstatus(handle) == CONNECTION_BAD;
+}

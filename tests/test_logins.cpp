@@ -145,6 +145,47 @@ private slots:
         QCOMPARE(logins(office, 77), 1);
     }
 
+    // A PostgreSQL server that restarts closes every desk's connection. The next query opens it
+    // again before the login check, so the desk goes on logged in; SQLite has no server to lose.
+    void aConnectionTheServerClosedIsOpenedAgain()
+    {
+        TR_REQUIRE_ENGINE();
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const qint32 ann = office.insertUser("Ann", "Smith", "AS", 1);
+        securityCode::addLoggedInUser(ann);
+        desk.usrCurrent.loadUser(ann);
+        testing::MessageRecorder boxes;
+        testing::EndRecorder ends;
+        testing::ErrorRecorder errors;
+        if (desk.cnnMain.engine() == Engine::SQLite) {
+            QVERIFY(!desk.cnnMain.closedByServer());
+            return;
+        }
+
+        // The server ends the desk's session, as a restart does, and its end reaches the desk.
+        Command pid = globalCode::oneOffCommand(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+        const qint64 backend = globalCode::getRecordset(pid).value(0).toLongLong();
+        QVERIFY(office.scalar("SELECT pg_terminate_backend(?)", {backend}).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            office.scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {backend})
+                    .toInt() == 0,
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.cnnMain.closedByServer(), 10000);
+        const quint64 generation = desk.cnnMain.generation();
+
+        query(desk);
+        QCOMPARE(ends.ends, 0);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(errors.reports.isEmpty());
+        QVERIFY(desk.cnnMain.generation() > generation);
+        QVERIFY(!desk.cnnMain.closedByServer());
+        QCOMPARE(logins(office, ann), 1);
+        // The prepared commands work on the new session too.
+        desk.commands.cmdUserByID.setParameter(0, ann);
+        QCOMPARE(globalCode::getRecordset(desk.commands.cmdUserByID).recordCount(), 1);
+    }
+
     void aFailingCheckEndsTheProgramToo()
     {
         TR_REQUIRE_ENGINE();

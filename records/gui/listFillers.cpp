@@ -20,7 +20,8 @@ const QString LastName = QStringLiteral("strLastName");
 template <typename Widget> Widget* required(Widget* widget)
 {
     if (!widget)
-        throw Failure(Failure::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw Failure(Failure::ObjectNotSet,
+                      QStringLiteral("Object variable or With block variable not set"));
     return widget;
 }
 
@@ -116,9 +117,10 @@ void fillProjectListView(QTreeWidget* list, qint32 selectId)
             if (selectId <= 0)
                 return;
             if (!toSelect)
-                throw Failure(Failure::ElementNotFound, QStringLiteral("Element not found: there is no project with "
-                                                    "the identifier %1 any more.")
-                                         .arg(selectId));
+                throw Failure(Failure::ElementNotFound,
+                              QStringLiteral("Element not found: there is no project with "
+                                             "the identifier %1 any more.")
+                                  .arg(selectId));
             list->setCurrentItem(toSelect);
             toSelect->setSelected(true);
             list->scrollToItem(toSelect);
