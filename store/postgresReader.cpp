@@ -88,18 +88,27 @@ QByteArray numberedPlaceholders(const QString& sql)
     return out.toUtf8();
 }
 
+// The engine's own handle behind a PostgreSQL driver; nullptr when it gives none.
+PGconn* driverHandle(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 // The engine's own handle of an open PostgreSQL connection.
 PGconn* postgresHandle(const Connection& connection)
 {
     if (!connection.isOpen())
         throw connectionClosed();
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    PGconn* handle = driverHandle(connection.database());
+    if (!handle)
         throw Failure(Failure::DatabaseError,
                       QStringLiteral("The PostgreSQL driver gives no connection handle."),
                       StoreSource);
-    return *static_cast<PGconn* const*>(handle.constData());
+    return handle;
 }
 
 // A value as the server stores it, for the optimistic check: the text the server gave, which is
@@ -246,12 +255,18 @@ Recordset readPostgreSQL(const Connection& connection, const QString& sql,
 
 bool Connection::closedByServer() const
 {
-    if (engine() != Engine::PostgreSQL || !isOpen())
+    // A connection the server closed no longer counts as open (isOpen() is false), but it is
+    // still this connection's: only close() gives it up.
+    if (engine() != Engine::PostgreSQL || !QSqlDatabase::contains(m_name))
         return false;
-    PGconn* handle = postgresHandle(*this);
-    // Reads whatever the server sent meanwhile without waiting (libpq's socket does not block):
-    // a server that closed the session has said so, or the socket has reached its end.
-    if (PQconsumeInput(handle) == 0)
-        return true;
+    PGconn* handle = driverHandle(QSqlDatabase::database(m_name, false));
+    if (!handle)
+        return false;
+    // Reads whatever the server sent meanwhile without waiting (libpq's socket does not block).
+    // A server that ended the session first says so, then closes the socket: the second read
+    // finds the end.
+    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK; ++read)
+        if (PQconsumeInput(handle) == 0)
+            break;
     return PQstatus(handle) == CONNECTION_BAD;
 }
