@@ -66,6 +66,15 @@ void fillList(const QString& module, const QString& procedure,
     }
 }
 
+// The users by name for a list, which is emptied once they are read.
+template <typename List> Recordset usersFor(List* list)
+{
+    required(list);
+    Recordset rs = globalCode::getRecordset(state().commands.cmdUsersByName);
+    list->clear();
+    return rs;
+}
+
 } // namespace
 
 namespace globalCode {
@@ -130,13 +139,7 @@ void fillProjectListView(QTreeWidget* list, qint32 selectId)
 void fillUserListView(QTreeWidget* list)
 {
     fillList(
-        Module, QStringLiteral("fillUserListView"),
-        [&] {
-            required(list);
-            Recordset rs = getRecordset(state().commands.cmdUsersByName);
-            list->clear();
-            return rs;
-        },
+        Module, QStringLiteral("fillUserListView"), [&] { return usersFor(list); },
         [&](const Recordset& rs) {
             auto* item = new QTreeWidgetItem(list);
             item->setText(0, shown(rs, LastName) + QStringLiteral(", ") + shown(rs, FirstName));
@@ -148,13 +151,7 @@ void fillUserListView(QTreeWidget* list)
 void fillUserListBox(QListWidget* list)
 {
     fillList(
-        Module, QStringLiteral("fillUserListBox"),
-        [&] {
-            required(list);
-            Recordset rs = getRecordset(state().commands.cmdUsersByName);
-            list->clear();
-            return rs;
-        },
+        Module, QStringLiteral("fillUserListBox"), [&] { return usersFor(list); },
         [&](const Recordset& rs) {
             auto* item = new QListWidgetItem(
                 shown(rs, FirstName) + QLatin1Char(' ') + shown(rs, LastName), list);
