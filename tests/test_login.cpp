@@ -264,6 +264,18 @@ private slots:
         QCOMPARE(state().usrCurrent.strLastName, QStringLiteral("Lee"));
     }
 
+    // A database given the empty text's digest by an older fault still refuses an empty password:
+    // no password the rules allow is empty.
+    void emptyPasswordNeverLogsIn()
+    {
+        TR_REQUIRE_ENGINE();
+        m_office->insertUser("Eve", "Empty", "EE", 4, digest(""));
+        login("Empty, Eve", "");
+        QCOMPARE(m_boxes->texts(), QStringList{"Incorrect Password"});
+        QCOMPARE(state().usrCurrent.lngUserID, 0);
+        QCOMPARE(m_office->scalar("SELECT count(*) FROM \"Users Logged In\"").toInt(), 0);
+    }
+
     void wrongPasswordWritesNothingAndShowsTheListAgain()
     {
         TR_REQUIRE_ENGINE();

@@ -36,7 +36,10 @@ bool frmPassword::showPasswordLogin(const QString& storedDigest)
 void frmPassword::btnOK_Click()
 {
     const clsMD5 md5;
-    if (md5.MD5(m_ui->txtPassword->text()) == strStoredDigest) {
+    // No password the rules allow is empty: a row holding the empty text's digest (written by an
+    // older version whose default password could not be read) must not let anyone in.
+    const QString typed = m_ui->txtPassword->text();
+    if (!typed.isEmpty() && md5.MD5(typed) == strStoredDigest) {
         const QString defaultPassword = securityCode::defaultPassword();
         if (strStoredDigest == md5.MD5(defaultPassword))
             platform::messageBox(QStringLiteral("This user has the default password of %1 , change "
