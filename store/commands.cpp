@@ -67,9 +67,7 @@ QString detailedReportStatement()
 void makeConnection()
 {
     Store& s = currentStore();
-    QString location = iniCode::databaseLocation();
-    if (location.isEmpty())
-        location = iniCode::defaultDatabasePath();
+    const QString location = iniCode::databaseLocation(); // the default file when none is set
     s.strConnectionString = location;
     s.cnnMain.open(location);
 }
