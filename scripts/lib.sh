@@ -85,6 +85,9 @@ build_project() {
     # A compiler cache, when there is one, makes rebuilds in other work trees quick.
     if command -v ccache >/dev/null 2>&1; then
         args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths below the tree's root are hashed relative to it, so that another clone of the
+        # same sources hits the same cache entries.
+        export CCACHE_BASEDIR="$TALLYROLL_ROOT" CCACHE_NOHASHDIR=1
     fi
     log "configuring"
     cmake "${args[@]}"
