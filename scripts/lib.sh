@@ -9,7 +9,7 @@ TALLYROLL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages needed to build, test and run the program.
 TALLYROLL_PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql \
 libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev libpq-dev cmake g++ make pkg-config sqlite3 postgresql \
-xvfb xauth python3-openpyxl xdg-utils clang-format ccache"
+xvfb xauth python3-openpyxl xdg-utils clang-format ccache clang libclang-rt-14-dev"
 
 log() {
     printf '==> %s\n' "$*" >&2
@@ -77,8 +77,12 @@ check_format() {
 }
 
 # Configure and build the project into build/.
+# build_project [BUILD_DIR [CMAKE_ARGS...]]: configures and builds the tree in BUILD_DIR
+# (build/ unless given), with the extra cache settings given.
 build_project() {
-    local -a args=(-S "$TALLYROLL_ROOT" -B "$TALLYROLL_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    local build_dir="${1:-$TALLYROLL_ROOT/build}"
+    shift || true
+    local -a args=(-S "$TALLYROLL_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")
     if [[ -n ${CI:-} ]]; then
         args+=(-DTALLYROLL_WERROR=ON)
     fi
@@ -89,10 +93,10 @@ build_project() {
         # same sources hits the same cache entries.
         export CCACHE_BASEDIR="$TALLYROLL_ROOT" CCACHE_NOHASHDIR=1
     fi
-    log "configuring"
+    log "configuring $build_dir"
     cmake "${args[@]}"
     log "building"
-    cmake --build "$TALLYROLL_ROOT/build" -j"$(nproc)"
+    cmake --build "$build_dir" -j"$(nproc)"
 }
 
 # ---------------------------------------------------------------------------

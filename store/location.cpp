@@ -142,11 +142,15 @@ QString Location::toString() const
 {
     if (engine == Engine::SQLite)
         return path;
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setUserName(user);
-    url.setHost(host);
-    url.setPort(port);
-    url.setPath(QLatin1Char('/') + database);
-    return url.toString(QUrl::FullyEncoded);
+    // Written out by hand: QUrl would read a host "4" as the address 0.0.0.4 and take a "%41"
+    // in a database name for an "A", so the text would no longer name the same database.
+    const auto encoded = [](const QString& part) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(part));
+    };
+    QString text = QStringLiteral("postgresql://");
+    if (!user.isEmpty())
+        text += encoded(user) + QLatin1Char('@');
+    text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']')
+                                            : encoded(host);
+    return text + QStringLiteral(":%1/").arg(port) + encoded(database);
 }

@@ -246,6 +246,13 @@ private slots:
         QTest::newRow("blanks around") << "  postgresql://ann@db.example/office  "
                                        << "ann"
                                        << "db.example" << 5432 << "office";
+        // Written out again, these once named another server or database.
+        QTest::newRow("numeric server name") << "postgresql://4/office"
+                                             << ""
+                                             << "4" << 5432 << "office";
+        QTest::newRow("escaped percent sign") << "postgresql://ann@db/a%2541"
+                                              << "ann"
+                                              << "db" << 5432 << "a%41";
     }
     void validPostgreSQLLocationsAreRead()
     {
@@ -262,7 +269,11 @@ private slots:
         QCOMPARE(loc.host, host);
         QCOMPARE(loc.port, port);
         QCOMPARE(loc.database, database);
+        // Written out (as messages name it) it reads as the same location.
         QCOMPARE(failureOf([&] { loc = Location::parse(loc.toString()); }), QString());
+        QCOMPARE(loc.user, user);
+        QCOMPARE(loc.host, host);
+        QCOMPARE(loc.port, port);
         QCOMPARE(loc.database, database);
     }
 
