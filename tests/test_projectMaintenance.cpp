@@ -602,6 +602,27 @@ private slots:
         QCOMPARE(state().intEditMode, qint16(2));
     }
 
+    void failedDeleteLeavesTheProjectAndAllItsTimes()
+    {
+        TR_REQUIRE_ENGINE();
+        select("A-100");
+        refuse("DELETE", "Project Details", true);
+        m_boxes->answers.enqueue(platform::Answer::Yes);
+        button("btnDelete")->click();
+        QCOMPARE(m_watch->takePlaces(), QStringList{"frmProjectMaintenance.btnDelete_Click"});
+        QCOMPARE(projects(), 2);
+        QCOMPARE(timesOf(m_alpha), 2);
+        QCOMPARE(selected(), QStringList{"A-100"});
+        QCOMPARE(box("txtProjectName")->text(), QStringLiteral("Alpha"));
+        // Once the database lets it, the same delete goes through.
+        refuse("DELETE", "Project Details", false);
+        m_boxes->answers.enqueue(platform::Answer::Yes);
+        button("btnDelete")->click();
+        QCOMPARE(projects(), 1);
+        QCOMPARE(timesOf(m_alpha), 0);
+        QCOMPARE(timesOf(m_beta), 1);
+    }
+
     void keyboardAndScreenReader()
     {
         TR_REQUIRE_ENGINE();

@@ -289,10 +289,8 @@ void frmProjectMaintenance::deleteProject()
     if (answer != platform::Answer::Yes)
         return;
     const qint32 id = globalCode::getIDFromKey(globalCode::itemKey(item));
-    timesheetCode::deleteProjectTimes(id);
-    clsProject gone;
-    gone.lngProjectID = id;
-    gone.deleteProject();
+    // The times and the project go together or not at all.
+    timesheetCode::deleteProjectAndTimes(id);
 
     ProgramState& s = state();
     refillList(0);
