@@ -3,6 +3,7 @@
 // (shell::hooks().enableToolBar, .changePassword, .doTimerStop).
 
 #include "app/gui/shell.h"
+#include "maintenance/gui/frmProjectMaintenance.h"
 #include "platform/gui/main_frame.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmLogin.h"
@@ -14,6 +15,8 @@ void registerScreens()
 {
     registerScreen(QStringLiteral("Login"),
                    [](MainFrame& main) -> QWidget* { return new frmLogin(main); });
+    registerScreen(QStringLiteral("projectMaintenance"),
+                   [](MainFrame& main) -> QWidget* { return new frmProjectMaintenance(main); });
     hooks().enableToolBar = [](MainFrame& main) { securityCode::enableToolBar(main); };
     hooks().changePassword = securityCode::changeOwnPassword;
 }
