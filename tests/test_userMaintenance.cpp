@@ -192,6 +192,11 @@ private slots:
     void selectingAUserShowsTheirLevel()
     {
         TR_REQUIRE_ENGINE();
+        // Opened again, twice: the screens closed meanwhile are released only now, after the
+        // new one opened, and the new one still shows what is selected.
+        main().doNavigation("userMaintenance");
+        main().doNavigation("userMaintenance");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         select("Jones, Cy");
         QCOMPARE(state().intEditMode, qint16(2));
         QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Cy"));

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 
 using namespace userMaintenanceCode;
@@ -38,15 +39,17 @@ frmUserMaintenance::frmUserMaintenance(MainFrame& main, QWidget* parent)
     ui->setupUi(this);
     m_columns = new ListColumns(ui->lvwUsers, {0.55, 0.35});
     m_checks = new BoxChecks(this, Module);
-    m_previousDisplay = clsUser::setDisplayHandler([this](clsUser& user) { display(user); });
+    // The record shows itself on the screen opened last. Screens are released some time after
+    // they close, when the next one may be open already: a closed screen shows nothing.
+    clsUser::setDisplayHandler([screen = QPointer<frmUserMaintenance>(this)](clsUser& user) {
+        if (screen)
+            screen->display(user);
+    });
     connectHandlers(main);
     Form_Load();
 }
 
-frmUserMaintenance::~frmUserMaintenance()
-{
-    clsUser::setDisplayHandler(std::move(m_previousDisplay));
-}
+frmUserMaintenance::~frmUserMaintenance() = default;
 
 void frmUserMaintenance::connectHandlers(MainFrame& main)
 {

@@ -58,7 +58,6 @@ private:
     MainFrame& m_main;
     BoxChecks* m_checks = nullptr;
     ListColumns* m_columns = nullptr;
-    clsUser::DisplayHandler m_previousDisplay;
     // The user whose row the details show in editing mode: the item selected before a load
     // that failed is selected again.
     QString m_shownKey;
