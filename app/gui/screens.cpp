@@ -4,6 +4,7 @@
 
 #include "app/gui/shell.h"
 #include "maintenance/gui/frmProjectMaintenance.h"
+#include "maintenance/gui/frmUserMaintenance.h"
 #include "platform/gui/main_frame.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmLogin.h"
@@ -17,6 +18,8 @@ void registerScreens()
                    [](MainFrame& main) -> QWidget* { return new frmLogin(main); });
     registerScreen(QStringLiteral("projectMaintenance"),
                    [](MainFrame& main) -> QWidget* { return new frmProjectMaintenance(main); });
+    registerScreen(QStringLiteral("userMaintenance"),
+                   [](MainFrame& main) -> QWidget* { return new frmUserMaintenance(main); });
     hooks().enableToolBar = [](MainFrame& main) { securityCode::enableToolBar(main); };
     hooks().changePassword = securityCode::changeOwnPassword;
 }

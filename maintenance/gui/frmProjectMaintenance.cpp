@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 
 using namespace projectMaintenanceCode;
@@ -42,15 +43,17 @@ frmProjectMaintenance::frmProjectMaintenance(MainFrame& main, QWidget* parent)
     ui->setupUi(this);
     m_columns = new ListColumns(ui->lvwProjects, {0.35, 0.55});
     m_checks = new BoxChecks(this, Module);
-    m_previousDisplay = clsProject::setDisplayHandler([this](clsProject& p) { display(p); });
+    // The record shows itself on the screen opened last. Screens are released some time after
+    // they close, when the next one may be open already: a closed screen shows nothing.
+    clsProject::setDisplayHandler([screen = QPointer<frmProjectMaintenance>(this)](clsProject& p) {
+        if (screen)
+            screen->display(p);
+    });
     connectHandlers(main);
     Form_Load();
 }
 
-frmProjectMaintenance::~frmProjectMaintenance()
-{
-    clsProject::setDisplayHandler(std::move(m_previousDisplay));
-}
+frmProjectMaintenance::~frmProjectMaintenance() = default;
 
 void frmProjectMaintenance::connectHandlers(MainFrame& main)
 {

@@ -61,7 +61,6 @@ private:
     std::unique_ptr<Ui::frmProjectMaintenance> ui;
     BoxChecks* m_checks = nullptr;
     ListColumns* m_columns = nullptr;
-    clsProject::DisplayHandler m_previousDisplay;
     // The project whose row the details show in editing mode: the item selected before a load
     // that failed is selected again.
     QString m_shownKey;
