@@ -13,6 +13,7 @@
 #include "timesheet/gui/taskTimer.h"
 #include "timesheet/timesheetCode.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -52,6 +53,35 @@ void fill(QWidget* dialog, const Entry& entry)
         child<QComboBox>(dialog, "cboProject")->setCurrentIndex(entry.project);
     child<QPlainTextEdit>(dialog, "txtDescription")->setPlainText(entry.description);
     child<QLineEdit>(dialog, "txtTime")->setText(entry.hours);
+}
+
+// Walks the tab chain from `from` and returns the first of `listed` it reaches.
+QString nextListed(QWidget* from, const QStringList& listed)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (listed.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus))
+            return w->objectName();
+    return QString();
+}
+
+// Checks that the controls take the Tab key in this order and that each has a name a screen
+// reader can say: its own, its label's (buddy) or its caption.
+void checkKeyboardAndNames(QWidget* window, const QStringList& order)
+{
+    QHash<QWidget*, QString> buddies;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy())
+            buddies.insert(label->buddy(), label->text());
+    for (int i = 0; i < order.size(); ++i) {
+        auto* control = child<QWidget>(window, order[i]);
+        QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(order[i]));
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        const bool named = !control->accessibleName().isEmpty() || buddies.contains(control) ||
+                           (button && !button->text().isEmpty());
+        QVERIFY2(named, qPrintable(order[i] + " has no name"));
+        if (i + 1 < order.size())
+            QCOMPARE(nextListed(control, order), order[i + 1]);
+    }
 }
 
 } // namespace
@@ -975,6 +1005,25 @@ private slots:
             if (item->isVisible())
                 shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(shown, (QStringList{"&Add Time", "&DeleteTime", "-", "Add to Favorites", "-"}));
+    }
+    // ---- keyboard and screen readers
+    // -------------------------------------------------------------
+
+    void everyControlIsNamedAndReachable()
+    {
+        TR_REQUIRE_ENGINE();
+        openTimesheet();
+        checkKeyboardAndNames(screen(), {"mvwMain", "btnNewTime", "btnEditTime", "btnDeleteTime",
+                                         "lvwTimes", "btnStopTimer", "btnHelp", "btnExit"});
+        QCOMPARE(child<QToolButton>(screen(), "btnNewTime")->accessibleName(),
+                 QStringLiteral("Add a new time"));
+        ModalDriver dialog("frmTime", [](QWidget* w) {
+            checkKeyboardAndNames(w, {"cboProject", "txtDescription", "txtTime", "btnOK",
+                                      "btnCancel", "btnTimeTask"});
+            QVERIFY(child<QPushButton>(w, "btnOK")->isDefault());
+        });
+        press(Qt::Key_F3);
+        QVERIFY(dialog.acted());
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -97,7 +98,10 @@ frmTimeSheetNew::frmTimeSheetNew(MainFrame& main)
     installEventFilter(this);
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
-    m_ui->lvwTimes->installEventFilter(this);
+    m_ui->lvwTimes->viewport()->installEventFilter(this);
+    // The timer's lines stay together at the top of their frame.
+    if (auto* lines = qobject_cast<QGridLayout*>(m_ui->fraTaskTimer->layout()))
+        lines->setRowStretch(lines->rowCount(), 1);
 
     timesheetCode::watchTaskTimer(m_main);
     Form_Load();
@@ -359,7 +363,7 @@ void frmTimeSheetNew::resizeColumns()
 
 bool frmTimeSheetNew::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->lvwTimes && event->type() == QEvent::Resize)
+    if (watched == m_ui->lvwTimes->viewport() && event->type() == QEvent::Resize)
         resizeColumns();
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
