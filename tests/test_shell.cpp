@@ -1032,8 +1032,9 @@ private slots:
         QFETCH(bool, save);
         QFETCH(int, stops);
         int stopped = 0;
-        shell::hooks().doTimerStop = [&stopped] { ++stopped; };
         QVERIFY(start());
+        // In place of the timesheet's own stop, which start-up registers.
+        shell::hooks().doTimerStop = [&stopped] { ++stopped; };
         state().timTimed.lngID = 12;
         m_boxes->answers.enqueue(save ? platform::Answer::Yes : platform::Answer::No);
         stop();
@@ -1065,10 +1066,10 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         testing::ErrorRecorder errors;
+        QVERIFY(start());
         shell::hooks().doTimerStop = [] {
             throw Failure(3021, QStringLiteral("No current record"));
         };
-        QVERIFY(start());
         state().timTimed.lngID = 5;
         stop();
         QCOMPARE(errors.places(), QStringList{"globalCode.exitApplication"});

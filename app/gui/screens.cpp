@@ -2,13 +2,19 @@
 // brings a screen adds it here with its navigation key, and fills the hooks it provides
 // (shell::hooks().enableToolBar, .changePassword, .doTimerStop).
 
+#include "app/gui/frmMDIMain.h"
 #include "app/gui/shell.h"
+#include "app/gui/startup.h"
 #include "maintenance/gui/frmProjectMaintenance.h"
 #include "maintenance/gui/frmUserMaintenance.h"
 #include "platform/gui/main_frame.h"
+#include "records/clsTime.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmLogin.h"
 #include "security/gui/securityScreens.h"
+#include "timesheet/gui/frmTime.h"
+#include "timesheet/gui/frmTimeSheetNew.h"
+#include "timesheet/gui/taskTimer.h"
 
 namespace shell {
 
@@ -22,6 +28,16 @@ void registerScreens()
                    [](MainFrame& main) -> QWidget* { return new frmUserMaintenance(main); });
     hooks().enableToolBar = [](MainFrame& main) { securityCode::enableToolBar(main); };
     hooks().changePassword = securityCode::changeOwnPassword;
+    registerScreen(QStringLiteral("timeSheet"),
+                   [](MainFrame& main) -> QWidget* { return new frmTimeSheetNew(main); });
+    hooks().doTimerStop = [] {
+        if (frmMDIMain* main = globalCode::mainWindow())
+            timesheetCode::doTimerStop(*main);
+    };
+    clsTime::setDisplayHandler([](clsTime& record) {
+        if (frmMDIMain* main = globalCode::mainWindow())
+            frmTime::displayTime(*main, record);
+    });
 }
 
 } // namespace shell

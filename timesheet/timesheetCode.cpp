@@ -1,0 +1,191 @@
+#include "timesheet/timesheetCode.h"
+
+#include "records/fields.h"
+#include "records/program_state.h"
+#include "store/commands.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace timesheetCode {
+namespace {
+
+const QString ProjectID = QStringLiteral("lngProjectID");
+const QString ProjectNumber = QStringLiteral("strProjectNumber");
+const QString ProjectName = QStringLiteral("strProjectName");
+
+// The system's number format, without group separators (hours never reach a thousand, and a
+// separator would make a typed number unreadable).
+QLocale numbers()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// Text as the engines order it for people: without regard to letter case, the same on both.
+QString byText(const QString& column)
+{
+    return state().cnnMain.engine() == Engine::SQLite ? column + QStringLiteral(" COLLATE NOCASE")
+                                                      : QStringLiteral("lower(%1)").arg(column);
+}
+
+QString labelOf(const QString& number, const QString& name)
+{
+    return number + QLatin1Char(' ') + name;
+}
+
+// The row of one project, or an empty record set's verdict: nothing.
+template <typename Read> QString lookUpProject(qint32 projectID, Read read)
+{
+    Command& command = state().commands.cmdProjectByID;
+    command.setParameter(0, projectID);
+    Recordset rs = globalCode::getRecordset(command);
+    QString answer;
+    if (!rs.eof())
+        answer = read(rs);
+    rs.close();
+    return answer;
+}
+
+} // namespace
+
+QList<DayEntry> timesOfDay(qint32 userID, const QDate& day)
+{
+    // The entries of cmdTimesByUserDate, in its order, each with its project's number and name.
+    Command command = globalCode::oneOffCommand(QStringLiteral(
+        "SELECT \"Times\".\"lngID\" AS \"lngID\", \"Times\".\"memDescription\" AS "
+        "\"memDescription\", \"Times\".\"dblHours\" AS \"dblHours\", \"Project "
+        "Details\".\"lngProjectID\" AS \"lngProjectID\", \"Project Details\".\"strProjectNumber\" "
+        "AS \"strProjectNumber\", \"Project Details\".\"strProjectName\" AS \"strProjectName\" "
+        "FROM \"Times\" LEFT JOIN \"Project Details\" ON \"Project Details\".\"lngProjectID\" = "
+        "\"Times\".\"lngProjectID\" WHERE \"Times\".\"lngUserID\" = ? AND \"Times\".\"datDate\" = "
+        "? ORDER BY \"Times\".\"datDate\", \"Times\".\"lngID\""));
+    command.setParameter(0, userID);
+    command.setParameter(1, day);
+    Recordset rs = globalCode::getRecordset(command);
+    QList<DayEntry> entries;
+    entries.reserve(rs.recordCount());
+    for (; !rs.eof(); rs.moveNext()) {
+        DayEntry entry;
+        entry.id = records::longField(rs, QStringLiteral("lngID"));
+        entry.description = rs.value(QStringLiteral("memDescription")).toString();
+        entry.hours = records::hoursField(rs, QStringLiteral("dblHours"));
+        // Without a project row (deleted) the label is empty.
+        if (!rs.value(ProjectID).isNull())
+            entry.projectLabel =
+                labelOf(rs.value(ProjectNumber).toString(), rs.value(ProjectName).toString());
+        entries.append(entry);
+    }
+    rs.close();
+    return entries;
+}
+
+QSet<QDate> daysWithTimes(qint32 userID, const QDate& first, const QDate& last)
+{
+    Command command = globalCode::oneOffCommand(
+        QStringLiteral("SELECT DISTINCT \"datDate\" FROM \"Times\" WHERE \"lngUserID\" = ? AND "
+                       "\"datDate\" >= ? AND \"datDate\" <= ?"));
+    command.setParameter(0, userID);
+    command.setParameter(1, first);
+    command.setParameter(2, last);
+    Recordset rs = command.open();
+    QSet<QDate> days;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QDate day = rs.value(QStringLiteral("datDate")).toDate();
+        if (day.isValid())
+            days.insert(day);
+    }
+    rs.close();
+    return days;
+}
+
+QString getProjectLabel(qint32 projectID)
+{
+    return lookUpProject(projectID, [](const Recordset& rs) {
+        return labelOf(rs.value(ProjectNumber).toString(), rs.value(ProjectName).toString());
+    });
+}
+
+QString getProjectNumber(qint32 projectID)
+{
+    return lookUpProject(projectID,
+                         [](const Recordset& rs) { return rs.value(ProjectNumber).toString(); });
+}
+
+QString getProjectName(qint32 projectID)
+{
+    return lookUpProject(projectID,
+                         [](const Recordset& rs) { return rs.value(ProjectName).toString(); });
+}
+
+QList<ProjectChoice> allProjects()
+{
+    Command command = globalCode::oneOffCommand(
+        QStringLiteral("SELECT \"lngProjectID\", \"strProjectNumber\", \"strProjectName\" FROM "
+                       "\"Project Details\" ORDER BY %1, \"lngProjectID\"")
+            .arg(byText(QStringLiteral("\"strProjectNumber\""))));
+    Recordset rs = globalCode::getRecordset(command);
+    QList<ProjectChoice> projects;
+    projects.reserve(rs.recordCount());
+    for (; !rs.eof(); rs.moveNext())
+        projects.append(
+            {records::longField(rs, ProjectID),
+             labelOf(rs.value(ProjectNumber).toString(), rs.value(ProjectName).toString())});
+    rs.close();
+    return projects;
+}
+
+QString formatHours(double hours)
+{
+    return numbers().toString(hours, 'f', 2);
+}
+
+QString formatDialogHours(double hours)
+{
+    // Two decimals, the second dropped when it is a zero.
+    QString text = formatHours(hours);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<double> readNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = numbers().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString formatTotal(double total)
+{
+    // At most 15 significant digits hide the binary remainders of adding two-decimal values.
+    QString text = numbers().toString(total, 'g', 15);
+    if (std::abs(total) < 5e-16)
+        text = numbers().toString(0);
+    return text + QStringLiteral(" hrs");
+}
+
+QString dayCaption(const QDate& day)
+{
+    const QLocale locale;
+    return locale.dayName(day.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') + shortDate(day);
+}
+
+QString shortDate(const QDate& day)
+{
+    return QLocale().toString(day, QLocale::ShortFormat);
+}
+
+QDate firstShownDay(int year, int month, int firstDayOfWeek)
+{
+    const QDate first(year, month, 1);
+    int before = (first.dayOfWeek() - firstDayOfWeek + 7) % 7;
+    if (before == 0)
+        before = 7;
+    return first.addDays(-before);
+}
+
+} // namespace timesheetCode
