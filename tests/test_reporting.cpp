@@ -4,6 +4,7 @@
 
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/startup.h"
+#include "help/gui/HelpWindow.h"
 #include "records/program_state.h"
 #include "reporting/gui/frmReport.h"
 #include "reporting/reportingCode.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 
 using testing::child;
 using testing::ModalDriver;
@@ -30,6 +32,36 @@ const QDate Today(2026, 3, 5);
 const QDate First(2026, 3, 1);
 const QDate Last(2026, 3, 31);
 const QString NoHours = QStringLiteral("No non-invoiced hours in the selected date range");
+
+// The controls of `window` that the Tab key reaches, in its order, from `first`.
+QStringList tabOrder(QWidget* first, const QStringList& listed)
+{
+    QStringList order{first->objectName()};
+    for (QWidget* w = first->nextInFocusChain(); w && w != first; w = w->nextInFocusChain())
+        if (listed.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus) &&
+            !order.contains(w->objectName()))
+            order << w->objectName();
+    return order;
+}
+
+// Whether a screen reader has a name to say for each control: its own, its label's or its
+// caption.
+QStringList unnamed(QWidget* window, const QStringList& controls)
+{
+    QSet<QWidget*> buddies;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy())
+            buddies.insert(label->buddy());
+    QStringList missing;
+    for (const QString& name : controls) {
+        auto* control = window->findChild<QWidget*>(name);
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        if (!control || (control->accessibleName().isEmpty() && !buddies.contains(control) &&
+                         !(button && !button->text().isEmpty())))
+            missing << name;
+    }
+    return missing;
+}
 
 QString shortDate(const QDate& day)
 {
@@ -177,6 +209,18 @@ private slots:
             {"btnExit", "Click to exit"}};
         for (const auto& [name, tip] : tips)
             QCOMPARE(child<QWidget>(screen(), name)->toolTip(), QString::fromUtf8(tip));
+        const QStringList order = {
+            "dtStartDate",    "dtEndDate", "btnInvoicing", "btnDetailedActivityReport",
+            "btnInvoiceMark", "btnHelp",   "btnExit"};
+        QCOMPARE(tabOrder(child<QWidget>(screen(), "dtStartDate"), order).join(u','),
+                 order.join(u','));
+        QCOMPARE(unnamed(screen(), order), QStringList());
+        // Help opens the reporting topic over the screen.
+        click("btnHelp");
+        auto* help = main().frameWindow()->findChild<HelpWindow*>();
+        QVERIFY(help);
+        QCOMPARE(help->browser()->source().toString(), QStringLiteral("qrc:/help/reporting.html"));
+        help->close();
         // Enter presses Exit from a date picker.
         child<QDateEdit>(screen(), "dtEndDate")->setFocus();
         QTest::keyClick(child<QDateEdit>(screen(), "dtEndDate"), Qt::Key_Return);
@@ -427,7 +471,17 @@ private slots:
             closedSelection = child<QRadioButton>(dialog, "optAll")->isChecked() &&
                               !unselected->isEnabled() && !selected->isEnabled() &&
                               !child<QWidget>(dialog, "fraRangeReporting")->isEnabled();
+            const QStringList order = {"optAll",      "optSelected",   "lstSelected", "btnSelect",
+                                       "btnUnselect", "lstUnselected", "btnOK",       "btnExit"};
+            QCOMPARE(unnamed(dialog, order), QStringList());
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Select Reporting Range"));
+            QVERIFY(child<QPushButton>(dialog, "btnOK")->isDefault());
             child<QRadioButton>(dialog, "optSelected")->click();
+            // The two option buttons share one Tab stop; the arrow keys move between them.
+            QStringList tabbed = order;
+            tabbed.removeOne("optSelected");
+            QCOMPARE(tabOrder(child<QWidget>(dialog, "optAll"), order).join(u','),
+                     tabbed.join(u','));
             // An arrow with nothing highlighted moves nobody.
             child<QPushButton>(dialog, "btnSelect")->click();
             QCOMPARE(selected->count(), 0);
