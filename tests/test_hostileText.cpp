@@ -107,6 +107,8 @@ QList<Input> inputs()
         {"double quotes", QStringLiteral("say \"hi\"")},
         {"statement", Drop},
         {"comment", QStringLiteral("x -- y ;")},
+        // Spliced into an UPDATE, the rest would set another column of the row.
+        {"splice", QStringLiteral("x', \"strCustomer\" = 'spliced")},
         {"wildcards", QStringLiteral("100% _a_")},
         {"paste of 100 kB", paste()},
         {"control characters",
@@ -177,21 +179,27 @@ class TestHostileText : public QObject
 
     frmMDIMain& main() { return *globalCode::mainWindow(); }
 
-    // Every row of every table, for the rows a refusal must leave alone.
-    QStringList everything()
+    // Every row of every table, for the rows a save must leave alone: `column` blanked wherever
+    // it is, and the time entry `added` left out.
+    QStringList everything(const QString& column = QString(), const QVariant& added = QVariant())
     {
         QStringList rows;
         for (const char* table : {"Project Details", "User Details", "Times", "Canary"}) {
-            const QString sql = QStringLiteral("SELECT * FROM \"%1\"").arg(table);
+            const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table);
             QSqlQuery q(state().cnnMain.database());
             if (!q.exec(sql)) {
                 rows << "cannot read " + QString::fromLatin1(table);
                 continue;
             }
             while (q.next()) {
+                const QSqlRecord record = q.record();
+                if (QByteArray(table) == "Times" && added.isValid() &&
+                    record.value("lngID").toInt() == added.toInt())
+                    continue;
                 QStringList values;
-                for (int i = 0; i < q.record().count(); ++i)
-                    values << q.value(i).toString();
+                for (int i = 0; i < record.count(); ++i)
+                    values << (record.fieldName(i) == column ? QString()
+                                                             : record.value(i).toString());
                 rows << QString::fromLatin1(table) + ": " + values.join('|');
             }
         }
@@ -366,6 +374,7 @@ private slots:
         QFETCH(QString, text);
         const QString screen = QString::fromLatin1(box->screen);
         const QStringList before = everything();
+        const QStringList others = everything(box->column); // all but the box's own column
 
         if (box->kind == Kind::Password) {
             // A user whose password is the text as the box takes it (its first ten characters).
@@ -444,7 +453,9 @@ private slots:
                               {held})
                      .toInt(),
                  1);
-        QCOMPARE(m_office->scalar("SELECT count(*) FROM \"Canary\"").toInt(), 1);
+        // Nothing else changed: a text spliced into the statement would have set another column
+        // ("splice") or dropped a table ("statement").
+        QCOMPARE(everything(box->column, screen == "time" ? id : QVariant()), others);
     }
 };
 
