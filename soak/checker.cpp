@@ -286,6 +286,11 @@ bool Checker::run(const QString& logDir)
                       .arg(q.value(0).toInt()));
     }
     c.close();
+    // A desk killed after its login leaves its row; its restart must have met the row and, as
+    // after an abnormal exit, gone on.
+    if (m_tally.killed > 0 && m_tally.staleLogins == 0)
+        fault(QStringLiteral("%1 desks were killed, yet no restart found a login row left behind")
+                  .arg(m_tally.killed));
 
     QTextStream out(stdout);
     int operations = 0;
