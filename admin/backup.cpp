@@ -81,9 +81,10 @@ private:
     bool m_kept = false;
 };
 
-// The result of PRAGMA integrity_check on the file at path: "ok" for a sound database, otherwise
-// the problems it found (the first few).
-QString integrityOf(const QString& path)
+} // namespace
+
+// The problems PRAGMA integrity_check finds, the first few.
+QString sqliteIntegrity(const QString& path)
 {
     Handle copy;
     if (sqlite3_open_v2(path.toUtf8().constData(), &copy.db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -103,6 +104,8 @@ QString integrityOf(const QString& path)
     sqlite3_finalize(statement);
     return lines.join(QLatin1Char('\n'));
 }
+
+namespace {
 
 // A file name made of a database name: letters, digits, "_", "-" and "." only (and no leading
 // "."), so that no server database name can lead the dump out of its folder.
@@ -186,21 +189,8 @@ QString backupTarget(const QString& stem, const QDate& today, const QString& ext
     }
 }
 
-BackupResult backupSQLite(const QString& path, const QDate& today,
-                          std::chrono::milliseconds lockWait)
+void copySQLite(const QString& path, const QString& copyPath, std::chrono::milliseconds lockWait)
 {
-    const QFileInfo database(path);
-    if (!database.isFile())
-        throw BackupFailure(BackupFailure::Other,
-                            QStringLiteral("There is no database file %1 to back up.")
-                                .arg(QDir::toNativeSeparators(path)));
-    BackupResult result;
-    const QString stem = path.left(path.size() - 4);
-    result.copy = backupTarget(stem, today, QStringLiteral(".mdb"));
-    const QString dated = datedName(stem, today, QStringLiteral(".mdb"));
-    if (result.copy != dated)
-        result.keptOlder = dated;
-
     // Opened for reading and writing (never created) so that the engine can roll back what a
     // desk that stopped in the middle of a write left behind; nothing is written through it.
     Handle source;
@@ -210,15 +200,20 @@ BackupResult backupSQLite(const QString& path, const QDate& today,
                             QStringLiteral("The database %1 could not be opened: %2")
                                 .arg(QDir::toNativeSeparators(path), source.error()));
     sqlite3_busy_timeout(source.db, int(std::min<qint64>(lockWait.count(), 24 * 3600 * 1000)));
+    // Pages read straight from the mapped file rather than one read call each.
+    sqlite3_exec(source.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
 
-    TemporaryCopy copy(database.absolutePath(), QStringLiteral(".mdb"));
     {
         Handle target;
-        if (sqlite3_open_v2(copy.path().toUtf8().constData(), &target.db,
+        if (sqlite3_open_v2(copyPath.toUtf8().constData(), &target.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw BackupFailure(BackupFailure::Other,
                                 QStringLiteral("The backup could not be written to %1: %2")
-                                    .arg(QDir::toNativeSeparators(copy.path()), target.error()));
+                                    .arg(QDir::toNativeSeparators(copyPath), target.error()));
+        // The copy is a new file that is thrown away unless it is whole: it needs no journal and
+        // no waiting for the disk at every step.
+        sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
+                     nullptr, nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
         if (!backup)
             throw BackupFailure(
@@ -237,11 +232,30 @@ BackupResult backupSQLite(const QString& path, const QDate& today,
         if (stepped != SQLITE_DONE || finished != SQLITE_OK)
             throw BackupFailure(BackupFailure::Other,
                                 QStringLiteral("The backup to %1 failed: %2")
-                                    .arg(QDir::toNativeSeparators(result.copy),
+                                    .arg(QDir::toNativeSeparators(copyPath),
                                          QString::fromUtf8(sqlite3_errstr(
                                              stepped != SQLITE_DONE ? stepped : finished))));
     }
-    const QString integrity = integrityOf(copy.path());
+}
+
+BackupResult backupSQLite(const QString& path, const QDate& today,
+                          std::chrono::milliseconds lockWait)
+{
+    const QFileInfo database(path);
+    if (!database.isFile())
+        throw BackupFailure(BackupFailure::Other,
+                            QStringLiteral("There is no database file %1 to back up.")
+                                .arg(QDir::toNativeSeparators(path)));
+    BackupResult result;
+    const QString stem = path.left(path.size() - 4);
+    result.copy = backupTarget(stem, today, QStringLiteral(".mdb"));
+    const QString dated = datedName(stem, today, QStringLiteral(".mdb"));
+    if (result.copy != dated)
+        result.keptOlder = dated;
+
+    TemporaryCopy copy(database.absolutePath(), QStringLiteral(".mdb"));
+    copySQLite(path, copy.path(), lockWait);
+    const QString integrity = sqliteIntegrity(copy.path());
     if (integrity != QLatin1String("ok"))
         throw BackupFailure(BackupFailure::Integrity,
                             QStringLiteral("The backup copy failed its integrity check, so it was "

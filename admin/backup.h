@@ -65,6 +65,13 @@ struct BackupResult
 BackupResult backupSQLite(const QString& path, const QDate& today,
                           std::chrono::milliseconds lockWait);
 
+// The steps of backupSQLite, for those who time them. copySQLite writes a consistent copy of the
+// database at path into the file copy (which it overwrites) with the engine's online backup,
+// waiting at most lockWait for other desks' locks; raises a BackupFailure (Busy or Other).
+// sqliteIntegrity gives what PRAGMA integrity_check says of the file at path: "ok" when sound.
+void copySQLite(const QString& path, const QString& copy, std::chrono::milliseconds lockWait);
+QString sqliteIntegrity(const QString& path);
+
 // The pg_dump program on the search path; empty when it is not installed.
 QString pgDumpProgram();
 
