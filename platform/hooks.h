@@ -31,8 +31,9 @@ struct Hooks
     std::function<Answer(const MessageBoxRequest&)> messageBox;
     std::function<void(int exitCode)> endProgram;
     std::function<bool(const QString& fileOrUrl)> openWithDesktop;
-    Clock* clock = nullptr; // nullptr: the system clock
-    QString programFolder;  // empty: the executable's folder
+    Clock* clock = nullptr;  // nullptr: the system clock
+    QString programFolder;   // empty: the executable's folder
+    QString documentsFolder; // empty: the user's documents folder
     QQueue<QString> openFileNames;
 
     // ---- the error window (errors/failure.h) ----

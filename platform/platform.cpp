@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQueue>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,18 @@ QString programFolder()
 void setProgramFolder(const QString& folder)
 {
     folderOverride() = folder;
+}
+
+QString documentsFolder()
+{
+    if (!hooks().documentsFolder.isEmpty())
+        return hooks().documentsFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void setDocumentsFolder(const QString& folder)
+{
+    hooks().documentsFolder = folder;
 }
 
 bool openWithDesktop(const QString& fileOrUrl)
