@@ -16,12 +16,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <atomic>
@@ -130,6 +134,41 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
 };
+
+// The python interpreter that can read workbooks (python3-openpyxl).
+QString workbookReader()
+{
+    for (const QString& candidate : {QStandardPaths::findExecutable("python3", {"/usr/bin"}),
+                                     QStandardPaths::findExecutable("python3")}) {
+        if (!candidate.isEmpty() && QProcess::execute(candidate, {"-c", "import openpyxl"}) == 0)
+            return candidate;
+    }
+    return QString();
+}
+
+// A workbook as python3-openpyxl reads it back: each sheet in order with its rows.
+QJsonArray readWorkbook(const QString& path)
+{
+    const char* const script = R"(
+import json, sys, datetime, openpyxl
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+def cell(v):
+    if isinstance(v, datetime.datetime): return 'date:' + v.date().isoformat()
+    return v
+out = []
+for sheet in book.worksheets:
+    rows = [[cell(v) for v in row] for row in sheet.iter_rows(values_only=True)]
+    out.append({'name': sheet.title, 'rows': rows})
+print(json.dumps(out))
+)";
+    QProcess python;
+    python.start(workbookReader(), {"-c", script, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
 
 } // namespace
 
@@ -763,6 +802,96 @@ private slots:
         for (const char* name : {"btnOK", "btnBrowseDatabase", "btnBackupDatabase",
                                  "btnClearLoggedInUsers", "btnHelp", "btnExit"})
             QVERIFY2(button(name)->isEnabled(), name);
+    }
+    // Every table on a sheet of its own named after it: the column names as the schema has them,
+    // then every row, values as read; an empty table gives a named blank sheet.
+    void exportAllRecords_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::newRow("no time entries") << 0;
+        QTest::newRow("more time entries than 32766") << 32800;
+    }
+    void exportAllRecords()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(int, times);
+        QVERIFY2(!workbookReader().isEmpty(), "python3-openpyxl is needed to read workbooks");
+        m_office->execute("UPDATE \"Project Details\" SET \"curBudgetLabour\" = 10002500");
+        m_office->execute("UPDATE \"User Details\" SET \"strPassword\" = 'digest-of-adm'");
+        if (times > 0) {
+            const qint32 project = m_office->insertProject("T-1", "Timed");
+            m_office->insertTime(project, m_admin, QDate(2026, 2, 3), 1.5, true, "first");
+            const QString columns = "INSERT INTO \"Times\" (\"lngProjectID\", \"lngUserID\", "
+                                    "\"memDescription\", \"datDate\", \"dblHours\", "
+                                    "\"blnInvoiced\") ";
+            m_office->execute(
+                testing::onPostgreSQL()
+                    ? columns + QStringLiteral("SELECT ?, ?, 'more', DATE '2026-02-04', 2, FALSE "
+                                               "FROM generate_series(2, %1)")
+                                    .arg(times)
+                    : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < %1) ")
+                              .arg(times) +
+                          columns + "SELECT ?, ?, 'more', '2026-02-04', 2, 0 FROM n",
+                {project, m_admin});
+        }
+        platform::setDocumentsFolder(m_office->folder());
+        logIn(4);
+        open();
+        QStringList opened;
+        platform::setOpenHandler([&](const QString& file) {
+            opened << file;
+            return true;
+        });
+        button("btnExportAll")->click();
+        button("btnExportAll")->click();
+        QVERIFY(m_boxes->shown.isEmpty());
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.at(0) != opened.at(1)); // two exports, two workbooks
+        QVERIFY(QFileInfo::exists(opened.at(0)));
+
+        const QJsonArray sheets = readWorkbook(opened.at(1));
+        const QStringList tables{"Project Details", "Times", "User Details", "Users Logged In"};
+        QCOMPARE(sheets.size(), tables.size());
+        for (int i = 0; i < tables.size(); ++i) {
+            const QJsonObject sheet = sheets.at(i).toObject();
+            QCOMPARE(sheet.value("name").toString(), tables.at(i));
+            const QJsonArray rows = sheet.value("rows").toArray();
+            const int count =
+                m_office->scalar("SELECT count(*) FROM " + quoteName(tables.at(i))).toInt();
+            if (count == 0) {
+                QVERIFY2(rows.isEmpty() ||
+                             (rows.size() == 1 && rows.at(0).toArray().at(0).isNull()),
+                         qPrintable(tables.at(i) + " is not blank"));
+                continue;
+            }
+            QCOMPARE(rows.size(), count + 1);
+            QStringList header;
+            for (const QJsonValue& name : rows.at(0).toArray())
+                header << name.toString();
+            QCOMPARE(header, state().cnnMain.columns(tables.at(i)));
+        }
+        QCOMPARE(sheets.at(1).toObject().value("rows").toArray().size(), times > 0 ? times + 1 : 0);
+
+        // Values as read: texts, exact amounts, dates, truth values, the stored digest.
+        const auto valueOf = [&](int sheet, int row, const QString& column) {
+            const QJsonArray rows = sheets.at(sheet).toObject().value("rows").toArray();
+            const qsizetype at = state().cnnMain.columns(tables.at(sheet)).indexOf(column);
+            return rows.at(row).toArray().at(at).toVariant();
+        };
+        QCOMPARE(valueOf(0, 1, "strProjectNumber").toString(), QStringLiteral("A-100"));
+        QCOMPARE(valueOf(0, 1, "curBudgetLabour").toDouble(), 1000.25);
+        QCOMPARE(valueOf(0, 1, "datCreated").toString(), QStringLiteral("date:2026-01-05"));
+        QCOMPARE(valueOf(2, 1, "strPassword").toString(), QStringLiteral("digest-of-adm"));
+        QCOMPARE(valueOf(2, 1, "bytSecurityLevel").toInt(), 4);
+        if (times > 0) {
+            QCOMPARE(valueOf(1, 1, "memDescription").toString(), QStringLiteral("first"));
+            QCOMPARE(valueOf(1, 1, "dblHours").toDouble(), 1.5);
+            QCOMPARE(valueOf(1, 1, "blnInvoiced").toBool(), true);
+            QCOMPARE(valueOf(1, times, "blnInvoiced").toBool(), false);
+            QCOMPARE(valueOf(1, times, "datDate").toString(), QStringLiteral("date:2026-02-04"));
+        }
+        QCOMPARE(valueOf(3, 1, "lngUserID").toInt(), m_admin);
     }
 };
 

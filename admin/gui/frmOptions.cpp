@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "records/listKeys.h"
 #include "records/program_state.h"
+#include "reporting/exportAll.h"
 #include "security/securityCode.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
@@ -244,7 +245,14 @@ void frmOptions::btnClearLoggedInUsers_Click()
         "All logged in users have been deleted, Tallyroll Lite can now be used normally"));
 }
 
-void frmOptions::btnExportAll_Click() {}
+void frmOptions::btnExportAll_Click()
+{
+    // Checked again here: the button follows the user logged in when the screen opened.
+    const clsUser& user = state().usrCurrent;
+    if (user.lngUserID == 0 || user.bytSecurityLevel != SuperUser)
+        return;
+    reportingCode::exportAllRecords();
+}
 
 void frmOptions::btnHelp_Click()
 {
