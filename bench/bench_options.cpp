@@ -7,6 +7,7 @@
 #include "admin/backup.h"
 #include "bench/bench_support.h"
 #include "errors/failure.h"
+#include "platform/platform.h"
 #include "records/program_state.h"
 #include "reporting/exportAll.h"
 #include "security/securityCode.h"
