@@ -159,30 +159,8 @@ int benchmark(const QString& location, int rounds)
 
     // Each once to warm the caches, then timed.
     copyWithCp(location, office);
-    const double cpMs = bestOf(rounds, [&] { copyWithCp(location, office); });
-    adminCode::copySQLite(office, copy, std::chrono::milliseconds(10000));
-    const double backupMs = bestOf(rounds, [&] {
-        QFile::remove(copy);
-        adminCode::copySQLite(office, copy, std::chrono::milliseconds(10000));
-    });
-    QString integrity;
-    const double checkMs = bestOf(rounds, [&] { integrity = adminCode::sqliteIntegrity(copy); });
-    if (integrity != QLatin1String("ok"))
-        throw Failure(Failure::DatabaseError,
-                      QStringLiteral("the copy failed its check: %1").arg(integrity));
-    // The whole backup as the screen makes it: copy, check and naming.
-    QFile::remove(copy);
-    double wholeMs = 0;
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const adminCode::BackupResult made =
-            adminCode::backupSQLite(office, QDate(2003, 3, 5), std::chrono::milliseconds(10000));
-        wholeMs = double(timer.nsecsElapsed()) / 1e6;
-        QFile::remove(made.copy);
-    }
-
-    // The export, as the options screen makes it, on the copy; then libxlsxwriter alone.
+    // The export first, as the options screen makes it, on the copy, so that the peak memory is
+    // its own; then libxlsxwriter alone.
     QTemporaryDir documents;
     platform::setProgramFolder(folder.path());
     platform::setDocumentsFolder(documents.path());
@@ -208,6 +186,29 @@ int benchmark(const QString& location, int rounds)
     const double exportRatio = exportMs / aloneMs;
     const bool exportMet =
         !exported.isEmpty() && exportRatio < ExportGoalRatio && exportPeak < ExportGoalMegabytes;
+
+    const double cpMs = bestOf(rounds, [&] { copyWithCp(location, office); });
+    adminCode::copySQLite(office, copy, std::chrono::milliseconds(10000));
+    const double backupMs = bestOf(rounds, [&] {
+        QFile::remove(copy);
+        adminCode::copySQLite(office, copy, std::chrono::milliseconds(10000));
+    });
+    QString integrity;
+    const double checkMs = bestOf(rounds, [&] { integrity = adminCode::sqliteIntegrity(copy); });
+    if (integrity != QLatin1String("ok"))
+        throw Failure(Failure::DatabaseError,
+                      QStringLiteral("the copy failed its check: %1").arg(integrity));
+    // The whole backup as the screen makes it: copy, check and naming.
+    QFile::remove(copy);
+    double wholeMs = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const adminCode::BackupResult made =
+            adminCode::backupSQLite(office, QDate(2003, 3, 5), std::chrono::milliseconds(10000));
+        wholeMs = double(timer.nsecsElapsed()) / 1e6;
+        QFile::remove(made.copy);
+    }
 
     const double ratio = backupMs / cpMs;
     const bool met = ratio < CopyGoalRatio && exportMet;
