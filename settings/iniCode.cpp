@@ -94,8 +94,13 @@ QString defaultDatabasePath()
 
 QString databaseLocation()
 {
-    const QString location =
-        readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc")).trimmed();
+    return resolveDatabaseLocation(
+        readINIFile(QStringLiteral("default"), QStringLiteral("DatabaseLoc")));
+}
+
+QString resolveDatabaseLocation(const QString& text)
+{
+    const QString location = text.trimmed();
     if (location.isEmpty())
         return defaultDatabasePath();
     const bool server = location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||

@@ -17,6 +17,10 @@ QString defaultDatabasePath();
 // returned as it is.
 QString databaseLocation();
 
+// A location as databaseLocation() takes it: a relative file path is made absolute against the
+// program's folder, an empty one gives the default database, a server location stays as it is.
+QString resolveDatabaseLocation(const QString& location);
+
 // The value of key in section; for a known key that is missing or empty, its default, which is
 // also written into the file. Returns "" when that write fails or on any other error. Values
 // longer than 199 characters come back cut to their first 199.

@@ -2,6 +2,7 @@
 // brings a screen adds it here with its navigation key, and fills the hooks it provides
 // (shell::hooks().enableToolBar, .changePassword, .doTimerStop).
 
+#include "admin/gui/frmOptions.h"
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/shell.h"
 #include "app/gui/startup.h"
@@ -41,6 +42,8 @@ void registerScreens()
         if (frmMDIMain* main = globalCode::mainWindow())
             frmTime::displayTime(*main, record);
     });
+    registerScreen(QStringLiteral("Options"),
+                   [](MainFrame& main) -> QWidget* { return new frmOptions(main); });
 }
 
 } // namespace shell
