@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "records/cascadeDeletes.h"
 #include "records/program_state.h"
+#include "reporting/reportingCode.h"
 #include "security/clsMD5.h"
 #include "security/securityCode.h"
 #include "soak/checker.h"
@@ -26,10 +27,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -103,6 +106,11 @@ private:
     QList<qint32> m_times;       // this desk's entries
     QList<qint32> m_projects;    // this desk's projects
     QList<qint32> m_allProjects; // every project, for new entries
+
+public:
+    // What the error window was asked to show while marking (markRangeInvoiced reports its own
+    // failures).
+    std::optional<Failure> m_markFailure;
 };
 
 void Desk::login()
@@ -307,8 +315,9 @@ void Desk::deleteProject()
     m_allProjects.removeAll(id);
 }
 
-// Marks the un-invoiced entries of a few days invoiced, each row written back on its own as the
-// program's optimistic write-back does it.
+// Marks the un-invoiced entries of a few days invoiced through the reporting screen's own
+// markRangeInvoiced. Each entry is read back as it is marked, inside the group's transaction, so
+// the values logged are the ones it was marked with; they are logged once the group is committed.
 void Desk::markInvoiced()
 {
     ProgramState& s = state();
@@ -316,24 +325,39 @@ void Desk::markInvoiced()
     const QDate to = from.addDays(below(3));
     write(QLatin1Char('B'), QStringLiteral("mark"),
           {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
-    Command& command = s.commands.cmdUninvoicedTimes;
-    command.setParameter(0, from);
-    command.setParameter(1, to);
-    Recordset rs = globalCode::getRecordset(command);
-    int marked = 0;
-    for (; !rs.eof(); rs.moveNext()) {
+    QList<QStringList> shown; // every entry written, in order
+    qsizetype logged = 0;
+    const auto logUpTo = [&](qint64 committed) {
+        for (; logged < qMin<qsizetype>(committed, shown.size()); ++logged)
+            write(QLatin1Char('C'), QStringLiteral("inv"), shown.at(logged));
+    };
+    reportingCode::Progress progress;
+    const QString prefix = QStringLiteral("Time Record ID= ");
+    progress.text = [&](const QString& text) {
+        if (!text.startsWith(prefix))
+            return;
         clsTime row;
-        row.lngID = rs.value(QStringLiteral("lngID")).toInt();
-        row.lngProjectID = rs.value(QStringLiteral("lngProjectID")).toInt();
-        row.datDate = rs.value(QStringLiteral("datDate")).toDate();
-        row.dblHours = float(rs.value(QStringLiteral("dblHours")).toDouble());
-        row.strDescription = rs.value(QStringLiteral("memDescription")).toString();
-        rs.setValue(QStringLiteral("blnInvoiced"), true);
-        rs.update();
-        write(QLatin1Char('C'), QStringLiteral("inv"), timeFields(row));
-        ++marked;
-    }
-    rs.close();
+        Connection& c = s.cnnMain;
+        QSqlQuery q = c.prepare(QStringLiteral(
+            "SELECT \"lngProjectID\", \"datDate\", \"dblHours\", \"memDescription\" FROM "
+            "\"Times\" WHERE \"lngID\" = ?"));
+        row.lngID = text.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toInt();
+        c.bind(q, {row.lngID});
+        c.run(q, QString());
+        if (!q.next())
+            throw std::runtime_error("an entry marked invoiced cannot be read back");
+        row.lngProjectID = q.value(0).toInt();
+        row.datDate = q.value(1).toDate();
+        row.dblHours = float(q.value(2).toDouble());
+        row.strDescription = q.value(3).toString();
+        shown << timeFields(row);
+    };
+    progress.step = [&](qint64 done, qint64) { logUpTo(done); };
+    m_markFailure.reset();
+    const qint64 marked = reportingCode::markRangeInvoiced(from, to, progress);
+    logUpTo(marked);
+    if (m_markFailure)
+        throw *m_markFailure; // the error window's report, for the desk's own handling
     write(QLatin1Char('C'), QStringLiteral("mark"), {QString::number(marked)});
 }
 
@@ -442,13 +466,17 @@ int runDesk(const QStringList& args)
         return box.buttons == platform::Buttons::YesNo ? platform::Answer::Yes
                                                        : platform::Answer::Ok;
     });
-    setErrorFormHandler([](const ErrorReport& report) {
+    Desk* running = nullptr;
+    setErrorFormHandler([&running](const ErrorReport& report) {
         QTextStream(stderr) << "error window: " << errorText(report) << '\n';
+        if (running)
+            running->m_markFailure.emplace(report.number, report.description, report.source);
     });
     platform::setEndHandler([](int) { std::_Exit(3); });
 
     try {
         Desk desk(o);
+        running = &desk;
         return desk.run();
     } catch (const Failure& f) {
         QTextStream(stderr) << "unhandled failure " << f.number() << ": " << f.description()
