@@ -11,6 +11,7 @@
 #include <QQueue>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class MainFrame;
 class QWidget;
@@ -31,8 +32,9 @@ struct Hooks
     std::function<Answer(const MessageBoxRequest&)> messageBox;
     std::function<void(int exitCode)> endProgram;
     std::function<bool(const QString& fileOrUrl)> openWithDesktop;
-    Clock* clock = nullptr; // nullptr: the system clock
-    QString programFolder;  // empty: the executable's folder
+    Clock* clock = nullptr;              // nullptr: the system clock
+    QString programFolder;               // empty: the executable's folder
+    std::optional<bool> installedLayout; // nullopt: as built
     QQueue<QString> openFileNames;
 
     // ---- the error window (errors/failure.h) ----

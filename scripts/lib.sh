@@ -11,6 +11,9 @@ TALLYROLL_PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6
 libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev libpq-dev cmake g++ make pkg-config sqlite3 postgresql \
 xvfb xauth python3-openpyxl xdg-utils clang-format ccache clang libclang-rt-14-dev"
 
+# What scripts/package needs beside them to make and check the Debian package.
+TALLYROLL_PACKAGING_PACKAGES="dpkg-dev file lintian desktop-file-utils appstream man-db"
+
 log() {
     printf '==> %s\n' "$*" >&2
 }
