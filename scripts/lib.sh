@@ -80,9 +80,9 @@ check_format() {
 }
 
 # Configure and build the project into build/.
-# build_project [BUILD_DIR [CMAKE_ARGS...]]: configures and builds the tree in BUILD_DIR
-# (build/ unless given), with the extra cache settings given.
-build_project() {
+# configure_project [BUILD_DIR [CMAKE_ARGS...]]: configures the tree in BUILD_DIR (build/ unless
+# given), with the extra cache settings given.
+configure_project() {
     local build_dir="${1:-$TALLYROLL_ROOT/build}"
     shift || true
     local -a args=(-S "$TALLYROLL_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")
@@ -98,6 +98,13 @@ build_project() {
     fi
     log "configuring $build_dir"
     cmake "${args[@]}"
+}
+
+# build_project [BUILD_DIR [CMAKE_ARGS...]]: configures and builds everything in BUILD_DIR
+# (build/ unless given), with the extra cache settings given.
+build_project() {
+    local build_dir="${1:-$TALLYROLL_ROOT/build}"
+    configure_project "$@"
     log "building"
     cmake --build "$build_dir" -j"$(nproc)"
 }
