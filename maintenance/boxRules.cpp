@@ -124,7 +124,9 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
         date = locale.toDate(typed, QLocale::LongFormat);
     if (!date.isValid())
         date = QDate::fromString(typed, Qt::ISODate);
-    if (!date.isValid())
+    // A year the box cannot show in four digits ("-2026" read as a year before Christ) would
+    // come back as a text that is no date.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return std::nullopt;
     return date;
 }

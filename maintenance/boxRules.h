@@ -29,7 +29,8 @@ Currency addAmounts(Currency a, Currency b);
 // the project's null date (1 January 1900) and for an invalid date.
 QString dateText(const QDate& date, const QLocale& locale = QLocale());
 // The date a date box's text stands for: the form dateText writes, the locale's own short form
-// (a two-digit year is 1930 to 2029), its long form, or yyyy-MM-dd. Nothing for anything else.
+// (a two-digit year is 1930 to 2029), its long form, or yyyy-MM-dd, in the years 1 to 9999.
+// Nothing for anything else.
 std::optional<QDate> readDate(const QString& text, const QLocale& locale = QLocale());
 
 // ---- the checks on leaving a box: the refusal, or "" when the text is accepted ----------------

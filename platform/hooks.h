@@ -34,6 +34,7 @@ struct Hooks
     std::function<bool(const QString& fileOrUrl)> openWithDesktop;
     Clock* clock = nullptr;              // nullptr: the system clock
     QString programFolder;               // empty: the executable's folder
+    QString documentsFolder;             // empty: the user's documents folder
     std::optional<bool> installedLayout; // nullopt: as built
     QQueue<QString> openFileNames;
 

@@ -173,31 +173,42 @@ QStringList systemSettingsFiles()
             files << QDir(folder).filePath(OwnFolder + QStringLiteral("/tallyroll.ini"));
     }
     return files;
-}
 
-bool openWithDesktop(const QString& fileOrUrl)
-{
-    if (openHandler())
-        return openHandler()(fileOrUrl);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
-}
+    QString documentsFolder()
+    {
+        if (!hooks().documentsFolder.isEmpty())
+            return hooks().documentsFolder;
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
 
-OpenHandler setOpenHandler(OpenHandler handler)
-{
-    return std::exchange(openHandler(), std::move(handler));
-}
+    void setDocumentsFolder(const QString& folder)
+    {
+        hooks().documentsFolder = folder;
+    }
 
-void queueOpenFileName(const QString& fileName)
-{
-    openFileNames().enqueue(fileName);
-}
+    bool openWithDesktop(const QString& fileOrUrl)
+    {
+        if (openHandler())
+            return openHandler()(fileOrUrl);
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
+    }
 
-bool takeQueuedOpenFileName(QString* fileName)
-{
-    if (openFileNames().isEmpty())
-        return false;
-    *fileName = openFileNames().dequeue();
-    return true;
-}
+    OpenHandler setOpenHandler(OpenHandler handler)
+    {
+        return std::exchange(openHandler(), std::move(handler));
+    }
+
+    void queueOpenFileName(const QString& fileName)
+    {
+        openFileNames().enqueue(fileName);
+    }
+
+    bool takeQueuedOpenFileName(QString * fileName)
+    {
+        if (openFileNames().isEmpty())
+            return false;
+        *fileName = openFileNames().dequeue();
+        return true;
+    }
 
 } // namespace platform

@@ -80,6 +80,12 @@ QString dataFolder();
 // strongest. None unless installed.
 QStringList systemSettingsFiles();
 
+// ---- documents folder -----------------------------------------------------------------------
+// Where the user keeps documents (reports are saved below it): the desktop's documents folder,
+// unless set.
+QString documentsFolder();
+void setDocumentsFolder(const QString& folder); // empty restores the default
+
 // ---- desktop ---------------------------------------------------------------------------------
 // Opens a document (a workbook) or a link with the desktop's application for it.
 using OpenHandler = std::function<bool(const QString& fileOrUrl)>;

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "records/fields.h"
 #include "records/program_state.h"
+#include "records/transaction.h"
 #include "store/commands.h"
 
 namespace {
@@ -27,6 +28,18 @@ Recordset timeRow(qint32 id)
     Command& command = state().commands.cmdTimeByID;
     command.setParameter(0, id);
     return globalCode::getRecordset(command);
+}
+
+// An entry is written only on a project that is there, and the project stays until the
+// transaction ends: a project another desk deleted meanwhile refuses the entry.
+void requireProject(qint32 projectId)
+{
+    if (!records::lockProject(projectId, false))
+        throw Failure(Failure::RowChanged,
+                      QStringLiteral("The project of this time entry is no longer there (it was "
+                                     "deleted, perhaps at another desk), so the entry was not "
+                                     "saved. Choose another project."),
+                      QStringLiteral("clsTime"));
 }
 
 // Hours go into the double column as the single-precision value the record holds.
@@ -61,38 +74,57 @@ void clsTime::addTime()
     Command& command = s.commands.cmdTimesByProjectUser;
     command.setParameter(0, lngProjectID);
     command.setParameter(1, lngUserID);
-    Recordset rs = globalCode::getRecordset(command);
     // New entries go on the day the timesheet shows; before it has shown one, that is today.
     const QDate day = s.datShownDate.isValid() ? s.datShownDate : platform::clock().today();
-    rs.addNew();
-    rs.setValue(UserID, lngUserID);
-    rs.setValue(ProjectID, lngProjectID);
-    rs.setValue(Description, records::storedText(strDescription));
-    rs.setValue(Day, day);
-    rs.setValue(Hours, storedHours(dblHours));
-    rs.setValue(Invoiced, false);
-    rs.update();
-    s.lastAddedTime = {qint32(rs.lastInsertedId()), s.cnnMain.generation()};
+    qint32 added = 0;
+    records::inOneTransaction(command, [&] {
+        requireProject(lngProjectID);
+        Recordset rs = globalCode::getRecordset(command);
+        rs.addNew();
+        rs.setValue(UserID, lngUserID);
+        rs.setValue(ProjectID, lngProjectID);
+        rs.setValue(Description, records::storedText(strDescription));
+        rs.setValue(Day, day);
+        rs.setValue(Hours, storedHours(dblHours));
+        rs.setValue(Invoiced, false);
+        rs.update();
+        added = qint32(rs.lastInsertedId());
+        rs.close();
+    });
+    s.lastAddedTime = {added, s.cnnMain.generation()};
     if (this == &s.timEdit)
         copyTime(s.timSaved);
-    rs.close();
 }
 
 void clsTime::editTime(qint32 id)
 {
     ProgramState& s = state();
-    Recordset rs = timeRow(id);
-    if (records::missingRow(
-            rs, QStringLiteral("#clsTime.editTime Cannot find record for selected time ID")))
-        return;
-    rs.setValue(ProjectID, lngProjectID);
-    rs.setValue(Day, datDate);
-    rs.setValue(Description, records::storedText(strDescription));
-    rs.setValue(Hours, storedHours(dblHours));
-    rs.update();
-    if (this == &s.timEdit)
+    Command& command = s.commands.cmdTimeByID;
+    command.setParameter(0, id);
+    bool written = false;
+    records::inOneTransaction(command, [&] {
+        Recordset rs = timeRow(id);
+        if (records::missingRow(
+                rs, QStringLiteral("#clsTime.editTime Cannot find record for selected time ID")))
+            return;
+        // The row as it is now, not as this desk read it: an entry another desk has marked
+        // invoiced since then is not written over.
+        if (records::boolField(rs, Invoiced))
+            throw Failure(
+                Failure::RowChanged,
+                QStringLiteral("You cannot edit this time as it has been marked as invoiced."),
+                QStringLiteral("clsTime"));
+        requireProject(lngProjectID);
+        rs.setValue(ProjectID, lngProjectID);
+        rs.setValue(Day, datDate);
+        rs.setValue(Description, records::storedText(strDescription));
+        rs.setValue(Hours, storedHours(dblHours));
+        rs.update();
+        rs.close();
+        written = true;
+    });
+    if (written && this == &s.timEdit)
         copyTime(s.timSaved);
-    rs.close();
 }
 
 void clsTime::deleteTime(qint32 id)

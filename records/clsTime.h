@@ -26,10 +26,14 @@ public:
     void loadTime(qint32 id);
     // Inserts the record as a new row on the day the timesheet shows (datShownDate), not
     // invoiced. lngID keeps its value (see getLatestTime); timEdit is then copied into timSaved.
+    // An entry on a project that is not there (deleted at another desk) is refused with a
+    // Failure (RowChanged) and nothing is written.
     void addTime();
     // Writes project, date, description and hours over the row with that identifier (never its
     // user or invoiced flag); a write of timEdit is copied into timSaved, a write of any other
-    // record (timTimed) leaves it alone.
+    // record (timTimed) leaves it alone. A row marked invoiced (at any desk, also after this
+    // record was read) is refused with a Failure (RowChanged) and keeps what it holds; so is a
+    // write onto a project that is not there.
     void editTime(qint32 id);
     // Deletes the row with that identifier, if there is one.
     void deleteTime(qint32 id);

@@ -46,7 +46,7 @@ QString byText(const QString& column)
 
 } // namespace
 
-QString detailedReportStatement()
+QString detailedReportStatement(const QString& conditions)
 {
     return QStringLiteral("SELECT \"Times\".\"datDate\" AS \"datDate\", \"Project "
                           "Details\".\"strCustomer\" AS \"strCustomer\", "
@@ -58,7 +58,7 @@ QString detailedReportStatement()
                           "Details\".\"strLastName\" AS \"strLastName\", "
                           "\"Times\".\"memDescription\" AS \"memDescription\", "
                           "\"Times\".\"dblHours\" AS \"dblHours\" ") +
-           QLatin1String(ReportJoin) +
+           QLatin1String(ReportJoin) + conditions +
            QStringLiteral("ORDER BY \"Times\".\"datDate\", \"Times\".\"lngUserID\", "
                           "\"Project Details\".\"strCustomer\", \"Times\".\"lngProjectID\", "
                           "\"Times\".\"lngID\"");

@@ -51,8 +51,9 @@ inline Store& currentStore()
 
 namespace globalCode {
 
-// The statement of the detailed activity report as first defined.
-QString detailedReportStatement();
+// The statement of the detailed activity report as first defined; `conditions` (each starting
+// with AND) narrow it further.
+QString detailedReportStatement(const QString& conditions = QString());
 
 // Opens cnnMain on the location in the settings ("DatabaseLoc", or the default file) and keeps
 // that location in strConnectionString. Raises a Failure when it cannot be opened.

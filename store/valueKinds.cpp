@@ -1,5 +1,8 @@
 #include "store/valueKinds.h"
 
+#include "errors/failure.h"
+#include "store/storeInternals.h"
+
 using Kind = ValueKind;
 
 Kind kindOf(const QString& column)
@@ -56,6 +59,14 @@ QVariant normalise(const QString& column, const QVariant& raw)
 
 QVariant storedForm(Engine engine, const QVariant& value)
 {
+    // PostgreSQL cannot store the character NUL in a text, and SQLite would keep it where only
+    // this engine's copy of the office could read it: such a text is refused alike on both,
+    // before anything is written, with a message the operator can act on.
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw Failure(Failure::InvalidValue,
+                      QStringLiteral("The text contains the character NUL (code 0), which the "
+                                     "database cannot store. Remove it and try again."),
+                      StoreSource);
     if (engine != Engine::SQLite || value.isNull())
         return value;
     switch (value.typeId()) {

@@ -19,7 +19,8 @@ QVariant normalise(ValueKind kind, const QVariant& raw);
 QVariant normalise(const QString& column, const QVariant& raw);
 
 // A value in the form the engine stores it, for binding: SQLite keeps dates as "YYYY-MM-DD"
-// texts and truth values as 0 and 1; PostgreSQL takes values as they are.
+// texts and truth values as 0 and 1; PostgreSQL takes values as they are. A text holding the
+// character NUL is refused on both (a Failure, InvalidValue).
 QVariant storedForm(Engine engine, const QVariant& value);
 
 // "YYYY-MM-DD" at the start of an engine's text, as the date it names (invalid otherwise).

@@ -257,6 +257,11 @@ private slots:
                                     << "31/31/2026"
                                     << "Valid Date Required"
                                     << "31/31/2026";
+        // A year with a sign is a date to the locale's parser, but not one the box can show.
+        QTest::newRow("negative year") << "txtDateClosed"
+                                       << "1/5/-2026"
+                                       << "Valid Date Required"
+                                       << "1/5/-2026";
         QTest::newRow("budget") << "txtEstimatedTravel"
                                 << "12.5"
                                 << ""

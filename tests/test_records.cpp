@@ -518,14 +518,14 @@ private slots:
         const qint32 bob = office.insertUser("Bob", "Jones", "BJ", 1);
         const qint32 p1 = office.insertProject("P1", "One");
         const qint32 p2 = office.insertProject("P2", "Two");
-        const qint32 id = office.insertTime(p1, ann, QDate(2026, 3, 2), 2, true, "Drawing");
+        const qint32 id = office.insertTime(p1, ann, QDate(2026, 3, 2), 2, false, "Drawing");
         const qint32 other = office.insertTime(p1, ann, QDate(2026, 3, 2), 4, false, "Other");
 
         clsTime& t = desk.timEdit;
         t.loadTime(id);
-        QCOMPARE(t.blnInvoiced, true);
+        QCOMPARE(t.blnInvoiced, false);
         t.lngUserID = bob;
-        t.blnInvoiced = false;
+        t.blnInvoiced = true;
         t.lngProjectID = p2;
         t.datDate = QDate(2026, 3, 3);
         t.strDescription = "Drawings";
@@ -535,7 +535,7 @@ private slots:
         clsTime back;
         back.loadTime(id);
         QCOMPARE(back.lngUserID, ann);
-        QCOMPARE(back.blnInvoiced, true);
+        QCOMPARE(back.blnInvoiced, false);
         QCOMPARE(back.lngProjectID, p2);
         QCOMPARE(back.datDate, QDate(2026, 3, 3));
         QCOMPARE(back.strDescription, QStringLiteral("Drawings"));
@@ -557,6 +557,101 @@ private slots:
         t.editTime(other + 100);
         QCOMPARE(desk.timSaved, saved);
         QCOMPARE(count(office, "\"Times\" WHERE \"memDescription\" = 'Lost'"), 0);
+    }
+
+    // An entry another desk marked invoiced after this desk read it (the time entry dialog open
+    // on it, or the task timer counting it) is not written over, by either record.
+    void editTimeRefusesAnEntryMarkedInvoicedElsewhere_data()
+    {
+        QTest::addColumn<bool>("timed");
+        QTest::newRow("the dialog's entry") << false;
+        QTest::newRow("the timed entry") << true;
+    }
+    void editTimeRefusesAnEntryMarkedInvoicedElsewhere()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(bool, timed);
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const qint32 ann = office.insertUser("Ann", "Smith", "AS", 1);
+        const qint32 p1 = office.insertProject("P1", "One");
+        const qint32 id = office.insertTime(p1, ann, QDate(2026, 3, 2), 2, false, "Drawing");
+        clsTime& t = timed ? desk.timTimed : desk.timEdit;
+        t.loadTime(id);
+        const clsTime saved = desk.timSaved;
+
+        auto financial = office.newDesk();
+        {
+            DeskScope scope(*financial);
+            financial->cnnMain.execute(
+                "UPDATE \"Times\" SET \"blnInvoiced\" = ? WHERE \"lngID\" = ?", {true, id});
+        }
+        t.strDescription = "Changed after billing";
+        t.dblHours += 1;
+        try {
+            t.editTime(id);
+            QFAIL("an invoiced entry was written over");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::RowChanged));
+            QCOMPARE(
+                f.description(),
+                QStringLiteral("You cannot edit this time as it has been marked as invoiced."));
+        }
+        clsTime back;
+        back.loadTime(id);
+        QCOMPARE(back.strDescription, QStringLiteral("Drawing"));
+        QCOMPARE(back.dblHours, 2.0f);
+        QCOMPARE(back.blnInvoiced, true);
+        QCOMPARE(desk.timSaved, saved);
+    }
+
+    // The time entry dialog picked its project from a list read before another desk deleted the
+    // project: neither a new entry nor an edit may leave an entry on a project that is not there.
+    void timesAreNotWrittenOnADeletedProject_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::newRow("a new entry") << true;
+        QTest::newRow("an entry moved onto it") << false;
+    }
+    void timesAreNotWrittenOnADeletedProject()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(bool, add);
+        TestOffice office;
+        ProgramState& desk = office.desk();
+        const qint32 ann = office.insertUser("Ann", "Smith", "AS", 1);
+        const qint32 kept = office.insertProject("P1", "Kept");
+        const qint32 gone = office.insertProject("P2", "Gone");
+        const qint32 id = office.insertTime(kept, ann, QDate(2026, 3, 2), 2, false, "Drawing");
+        clsTime& t = desk.timEdit;
+        if (add)
+            t.clear();
+        else
+            t.loadTime(id);
+        t.lngUserID = ann;
+        t.lngProjectID = gone;
+        t.strDescription = "On the deleted project";
+        auto manager = office.newDesk();
+        {
+            DeskScope scope(*manager);
+            timesheetCode::deleteProjectAndTimes(gone);
+        }
+        const clsTime saved = desk.timSaved;
+        try {
+            if (add)
+                t.addTime();
+            else
+                t.editTime(id);
+            QFAIL("an entry was written on a deleted project");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), long(Failure::RowChanged));
+            QVERIFY2(f.description().contains("no longer there"), qPrintable(f.description()));
+        }
+        QCOMPARE(count(office, "\"Times\""), 1);
+        QCOMPARE(column(office, "Times", "lngProjectID", "lngID", id).toInt(), kept);
+        QCOMPARE(column(office, "Times", "memDescription", "lngID", id).toString(),
+                 QStringLiteral("Drawing"));
+        QCOMPARE(desk.timSaved, saved);
     }
 
     void deleteTimeDeletesThatEntryOnly()

@@ -848,23 +848,58 @@ private slots:
         QVERIFY(!main().tmrTask()->isActive());
     }
 
-    void deletedElsewhereStopsTheTimerOnce()
+    // The timed entry deleted, or marked invoiced, at another desk: the next minute stops the
+    // timer with one message, and an invoiced entry keeps the hours it was marked with.
+    void changedElsewhereStopsTheTimerOnce_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("deleted") << "DELETE FROM \"Times\" WHERE \"lngID\" = ?"
+                                 << "was deleted";
+        QTest::newRow("marked invoiced")
+            << "UPDATE \"Times\" SET \"blnInvoiced\" = TRUE WHERE \"lngID\" = ?"
+            << "was marked as invoiced";
+    }
+    void changedElsewhereStopsTheTimerOnce()
     {
         TR_REQUIRE_ENGINE();
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, told);
         openTimesheet();
         const qint32 id = timeNewEntry();
         tick(2);
-        m_office->execute("DELETE FROM \"Times\" WHERE \"lngID\" = ?", {id});
+        m_office->execute(elsewhere, {id});
         tick(3);
         QCOMPARE(m_boxes->shown.size(), 1);
-        QVERIFY2(m_boxes->shown.first().text.contains("was deleted"),
+        QVERIFY2(m_boxes->shown.first().text.contains(told),
                  qPrintable(m_boxes->shown.first().text));
         QVERIFY(m_boxes->shown.first().text.contains("Timed work"));
         QVERIFY(!main().tmrTask()->isActive());
         QCOMPARE(state().timTimed.lngID, 0);
         QCOMPARE(label("lblTaskTimerStatus"), QStringLiteral("Task Timer Disabled"));
-        QVERIFY(!bold(Today));
-        QCOMPARE(timesCount(), 0);
+        const bool invoiced = elsewhere.startsWith("UPDATE");
+        QCOMPARE(bold(Today), invoiced);
+        QCOMPARE(timesCount(), invoiced ? 1 : 0);
+        if (invoiced)
+            QVERIFY(qAbs(storedHours(id) - 2.0 / 60) < 0.001);
+    }
+
+    // Stop Timer on an entry marked invoiced meanwhile stops the timer and leaves the row as it
+    // was marked.
+    void stopOnAnInvoicedEntryStops()
+    {
+        TR_REQUIRE_ENGINE();
+        openTimesheet();
+        const qint32 id = timeNewEntry();
+        tick(2);
+        m_office->execute("UPDATE \"Times\" SET \"blnInvoiced\" = TRUE WHERE \"lngID\" = ?", {id});
+        state().timTimed.dblHours += 0.5f;
+        screen()->doTimerStop();
+        QVERIFY(!main().tmrTask()->isActive());
+        QCOMPARE(state().timTimed.lngID, 0);
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QVERIFY(m_boxes->shown.first().text.contains("was marked as invoiced"));
+        QVERIFY(qAbs(storedHours(id) - 2.0 / 60) < 0.001);
     }
 
     void endingWhileTimingStopsTheRealTimer_data()

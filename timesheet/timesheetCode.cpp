@@ -159,6 +159,18 @@ std::optional<double> readNumber(const QString& text)
     return value;
 }
 
+TypedHours readEntryHours(const QString& text)
+{
+    const std::optional<double> typed = readNumber(text);
+    if (!typed)
+        return {std::nullopt, QStringLiteral("You must include time for each timesheet entry")};
+    if (*typed > 24 || *typed < 0)
+        return {std::nullopt, QStringLiteral("Time must be between 0 and 24 hours")};
+    // The hours as the record holds them (single precision), kept to two decimals.
+    const double shown = readNumber(formatHours(float(*typed))).value_or(0);
+    return {float(shown), QString()};
+}
+
 QString formatTotal(double total)
 {
     // At most 15 significant digits hide the binary remainders of adding two-decimal values.

@@ -52,6 +52,14 @@ QString formatHours(double hours);
 QString formatDialogHours(double hours);
 // A number as typed or shown in the system's format; nothing when the text is no number.
 std::optional<double> readNumber(const QString& text);
+// What the time entry dialog makes of the hours typed: the hours an entry takes (single
+// precision, kept to the two decimals the list shows), or the refusal to show.
+struct TypedHours
+{
+    std::optional<float> hours;
+    QString refusal; // "" when the hours are taken
+};
+TypedHours readEntryHours(const QString& text);
 // A day's total as the timesheet shows it: the general number format and " hrs" (7.75 hrs,
 // 8 hrs, 0 hrs).
 QString formatTotal(double total);

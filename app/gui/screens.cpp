@@ -9,6 +9,7 @@
 #include "maintenance/gui/frmUserMaintenance.h"
 #include "platform/gui/main_frame.h"
 #include "records/clsTime.h"
+#include "reporting/gui/frmReport.h"
 #include "security/gui/enableToolBar.h"
 #include "security/gui/frmLogin.h"
 #include "security/gui/securityScreens.h"
@@ -34,6 +35,8 @@ void registerScreens()
         if (frmMDIMain* main = globalCode::mainWindow())
             timesheetCode::doTimerStop(*main);
     };
+    registerScreen(QStringLiteral("reporting"),
+                   [](MainFrame& main) -> QWidget* { return new frmReport(main); });
     clsTime::setDisplayHandler([](clsTime& record) {
         if (frmMDIMain* main = globalCode::mainWindow())
             frmTime::displayTime(*main, record);

@@ -96,15 +96,10 @@ bool frmTime::txtTime_Validate()
         m_ui->txtTime->selectAll();
         return false;
     };
-    const std::optional<double> typed = timesheetCode::readNumber(m_ui->txtTime->text());
-    if (!typed)
-        return refuse(QStringLiteral("You must include time for each timesheet entry"));
-    if (*typed > 24 || *typed < 0)
-        return refuse(QStringLiteral("Time must be between 0 and 24 hours"));
-    // The hours as the record holds them (single precision), kept to two decimals.
-    const double shown =
-        timesheetCode::readNumber(timesheetCode::formatHours(float(*typed))).value_or(0);
-    m_record.dblHours = float(shown);
+    const timesheetCode::TypedHours typed = timesheetCode::readEntryHours(m_ui->txtTime->text());
+    if (!typed.hours)
+        return refuse(typed.refusal);
+    m_record.dblHours = *typed.hours;
     m_timeTaken = true;
     return true;
 }

@@ -21,8 +21,9 @@ const QString TickConnection = QStringLiteral("tmrTask_Timer");
 // (a message box, the error window) only counts its minute, which the next write takes along.
 const char* const Ticking = "tallyrollTicking";
 
-// The task timer's entry has gone: the timer stops and the user learns why, once.
-void timedEntryGone(MainFrame& main, const clsTime& lost)
+// The task timer's entry has gone, or was marked invoiced and may not change any more: the timer
+// stops and the user learns why, once.
+void timedEntryLost(MainFrame& main, const clsTime& lost, bool invoiced)
 {
     main.tmrTask()->stop();
     state().timTimed.clear();
@@ -35,11 +36,26 @@ void timedEntryGone(MainFrame& main, const clsTime& lost)
         lost.strDescription.isEmpty()
             ? QStringLiteral("The time entry being timed")
             : QStringLiteral("The time entry being timed (\"%1\")").arg(lost.strDescription);
-    platform::messageBox(
-        what + QStringLiteral(" was deleted, here or at another desk, so the task timer has "
-                              "stopped. The %1 hours it had counted could not be saved.")
-                   .arg(formatHours(lost.dblHours)),
-        platform::Buttons::Ok, platform::Icon::Information, QStringLiteral("Task Timer Stopped"));
+    what += invoiced ? QStringLiteral(" was marked as invoiced")
+                     : QStringLiteral(" was deleted, here or at another desk");
+    platform::messageBox(what + QStringLiteral(", so the task timer has stopped. The %1 hours it "
+                                               "had counted could not be saved.")
+                                    .arg(formatHours(lost.dblHours)),
+                         platform::Buttons::Ok, platform::Icon::Information,
+                         QStringLiteral("Task Timer Stopped"));
+}
+
+// Whether the timed entry's row may still take the hours; when not, the timer stops.
+bool timedEntryWritable(MainFrame& main)
+{
+    ProgramState& s = state();
+    clsTime row;
+    row.loadTime(s.timTimed.lngID);
+    if (row.lngID == s.timTimed.lngID && !row.blnInvoiced)
+        return true;
+    const clsTime lost = s.timTimed;
+    timedEntryLost(main, lost, row.lngID == lost.lngID);
+    return false;
 }
 
 } // namespace
@@ -96,13 +112,8 @@ void tmrTask_Timer(MainFrame& main)
     });
 
     // Every minute reaches the row at once, whatever screen is shown.
-    clsTime row;
-    row.loadTime(s.timTimed.lngID);
-    if (row.lngID != s.timTimed.lngID) {
-        const clsTime lost = s.timTimed;
-        timedEntryGone(main, lost);
+    if (!timedEntryWritable(main))
         return;
-    }
     s.timTimed.editTime(s.timTimed.lngID);
 
     if (frmTimeSheetNew* timesheet = openTimesheet(main)) {
@@ -114,9 +125,13 @@ void tmrTask_Timer(MainFrame& main)
 void doTimerStop(MainFrame& main)
 {
     ProgramState& s = state();
-    // The hours first: should the write fail, the timer goes on and nothing is lost.
-    if (s.timTimed.lngID > 0)
+    // The hours first: should the write fail, the timer goes on and nothing is lost. An entry
+    // that can no longer take them stops the timer with its own message.
+    if (s.timTimed.lngID > 0) {
+        if (!timedEntryWritable(main))
+            return;
         s.timTimed.editTime(s.timTimed.lngID);
+    }
     main.tmrTask()->stop();
     s.timTimed.clear();
     if (frmTimeSheetNew* timesheet = openTimesheet(main)) {

@@ -20,7 +20,7 @@ void startTaskTimer(MainFrame& main);
 // One minute of the timed entry: 1/60 hour more, written to its row at once (a crash or a cut
 // loses at most the running minute). When the timesheet is the screen, the task timer frame shows
 // the hours, and the list and total too when it shows the entry's day. An entry deleted meanwhile
-// (here or at another desk) stops the timer and the user is told once.
+// (here or at another desk), or marked invoiced, stops the timer and the user is told once.
 void tmrTask_Timer(MainFrame& main);
 
 // Stops the timer: writes the hours timed so far, makes no entry the timed one, shows the frame
