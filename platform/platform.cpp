@@ -173,42 +173,43 @@ QStringList systemSettingsFiles()
             files << QDir(folder).filePath(OwnFolder + QStringLiteral("/tallyroll.ini"));
     }
     return files;
+}
 
-    QString documentsFolder()
-    {
-        if (!hooks().documentsFolder.isEmpty())
-            return hooks().documentsFolder;
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    }
+QString documentsFolder()
+{
+    if (!hooks().documentsFolder.isEmpty())
+        return hooks().documentsFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
-    void setDocumentsFolder(const QString& folder)
-    {
-        hooks().documentsFolder = folder;
-    }
+void setDocumentsFolder(const QString& folder)
+{
+    hooks().documentsFolder = folder;
+}
 
-    bool openWithDesktop(const QString& fileOrUrl)
-    {
-        if (openHandler())
-            return openHandler()(fileOrUrl);
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
-    }
+bool openWithDesktop(const QString& fileOrUrl)
+{
+    if (openHandler())
+        return openHandler()(fileOrUrl);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
+}
 
-    OpenHandler setOpenHandler(OpenHandler handler)
-    {
-        return std::exchange(openHandler(), std::move(handler));
-    }
+OpenHandler setOpenHandler(OpenHandler handler)
+{
+    return std::exchange(openHandler(), std::move(handler));
+}
 
-    void queueOpenFileName(const QString& fileName)
-    {
-        openFileNames().enqueue(fileName);
-    }
+void queueOpenFileName(const QString& fileName)
+{
+    openFileNames().enqueue(fileName);
+}
 
-    bool takeQueuedOpenFileName(QString * fileName)
-    {
-        if (openFileNames().isEmpty())
-            return false;
-        *fileName = openFileNames().dequeue();
-        return true;
-    }
+bool takeQueuedOpenFileName(QString* fileName)
+{
+    if (openFileNames().isEmpty())
+        return false;
+    *fileName = openFileNames().dequeue();
+    return true;
+}
 
 } // namespace platform
