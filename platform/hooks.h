@@ -11,6 +11,7 @@
 #include <QQueue>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class MainFrame;
 class QWidget;
@@ -31,9 +32,10 @@ struct Hooks
     std::function<Answer(const MessageBoxRequest&)> messageBox;
     std::function<void(int exitCode)> endProgram;
     std::function<bool(const QString& fileOrUrl)> openWithDesktop;
-    Clock* clock = nullptr;  // nullptr: the system clock
-    QString programFolder;   // empty: the executable's folder
-    QString documentsFolder; // empty: the user's documents folder
+    Clock* clock = nullptr;              // nullptr: the system clock
+    QString programFolder;               // empty: the executable's folder
+    QString documentsFolder;             // empty: the user's documents folder
+    std::optional<bool> installedLayout; // nullopt: as built
     QQueue<QString> openFileNames;
 
     // ---- the error window (errors/failure.h) ----

@@ -3,6 +3,7 @@
 #include "platform/hooks.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQueue>
@@ -121,6 +122,57 @@ QString programFolder()
 void setProgramFolder(const QString& folder)
 {
     folderOverride() = folder;
+}
+
+bool installedLayout()
+{
+    if (hooks().installedLayout)
+        return *hooks().installedLayout;
+#ifdef TALLYROLL_INSTALLED_LAYOUT
+    return true;
+#else
+    return false;
+#endif
+}
+
+void setInstalledLayout(std::optional<bool> installed)
+{
+    hooks().installedLayout = installed;
+}
+
+namespace {
+const QString OwnFolder = QStringLiteral("tallyroll");
+}
+
+QString settingsFolder()
+{
+    if (!installedLayout())
+        return programFolder();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(OwnFolder);
+}
+
+QString dataFolder()
+{
+    if (!installedLayout())
+        return programFolder();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(OwnFolder);
+}
+
+QStringList systemSettingsFiles()
+{
+    if (!installedLayout())
+        return {};
+    const QString own =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QStringList files;
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        if (QDir::cleanPath(folder) != own)
+            files << QDir(folder).filePath(OwnFolder + QStringLiteral("/tallyroll.ini"));
+    }
+    return files;
 }
 
 QString documentsFolder()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -57,9 +58,27 @@ Clock& clock();
 void setClock(Clock* clock); // nullptr restores the system clock
 
 // ---- program folder --------------------------------------------------------------------------
-// Where tallyroll.ini and the default database live: the executable's folder, unless set.
+// The executable's folder, unless set. A program run from its build folder keeps tallyroll.ini
+// and the default database here.
 QString programFolder();
 void setProgramFolder(const QString& folder); // empty restores the default
+
+// ---- installed layout ------------------------------------------------------------------------
+// Whether the program keeps its files as an installed program does: the settings file in the
+// user's configuration folder, the default database in the user's data folder, never anything
+// beside the executable. The package's build is made so; tests may choose.
+bool installedLayout();
+void setInstalledLayout(std::optional<bool> installed); // nullopt: as built
+// The folder of the user's own settings file: the program's folder, or when installed the
+// user's configuration folder ($XDG_CONFIG_HOME/tallyroll).
+QString settingsFolder();
+// The folder of the default database: the program's folder, or when installed the user's data
+// folder ($XDG_DATA_HOME/tallyroll).
+QString dataFolder();
+// The office's settings files, which the user's own file overrides: tallyroll/tallyroll.ini in
+// each system configuration folder ($XDG_CONFIG_DIRS, /etc/xdg by default), the first the
+// strongest. None unless installed.
+QStringList systemSettingsFiles();
 
 // ---- documents folder -----------------------------------------------------------------------
 // Where the user keeps documents (reports are saved below it): the desktop's documents folder,

@@ -11,6 +11,9 @@ TALLYROLL_PACKAGES="qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6
 libxlsxwriter-dev libcurl4-openssl-dev libsqlite3-dev libpq-dev cmake g++ make pkg-config sqlite3 postgresql \
 xvfb xauth python3-openpyxl xdg-utils clang-format ccache clang libclang-rt-14-dev"
 
+# What scripts/package needs beside them to make and check the Debian package.
+TALLYROLL_PACKAGING_PACKAGES="dpkg-dev file lintian desktop-file-utils appstream man-db"
+
 log() {
     printf '==> %s\n' "$*" >&2
 }
@@ -77,9 +80,9 @@ check_format() {
 }
 
 # Configure and build the project into build/.
-# build_project [BUILD_DIR [CMAKE_ARGS...]]: configures and builds the tree in BUILD_DIR
-# (build/ unless given), with the extra cache settings given.
-build_project() {
+# configure_project [BUILD_DIR [CMAKE_ARGS...]]: configures the tree in BUILD_DIR (build/ unless
+# given), with the extra cache settings given.
+configure_project() {
     local build_dir="${1:-$TALLYROLL_ROOT/build}"
     shift || true
     local -a args=(-S "$TALLYROLL_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")
@@ -95,6 +98,13 @@ build_project() {
     fi
     log "configuring $build_dir"
     cmake "${args[@]}"
+}
+
+# build_project [BUILD_DIR [CMAKE_ARGS...]]: configures and builds everything in BUILD_DIR
+# (build/ unless given), with the extra cache settings given.
+build_project() {
+    local build_dir="${1:-$TALLYROLL_ROOT/build}"
+    configure_project "$@"
     log "building"
     cmake --build "$build_dir" -j"$(nproc)"
 }

@@ -80,16 +80,27 @@ std::optional<QString> defaultFor(const QString& key)
     return std::nullopt;
 }
 
+// The value the office's settings files give the key when the user's own file has none.
+std::optional<QString> officeValue(const QString& section, const QString& key)
+{
+    for (const QString& file : platform::systemSettingsFiles()) {
+        const std::optional<QString> value = profile::readValue(file, section, key);
+        if (value && !value->isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString settingsFilePath()
 {
-    return QDir(platform::programFolder()).filePath(QStringLiteral("tallyroll.ini"));
+    return QDir(platform::settingsFolder()).filePath(QStringLiteral("tallyroll.ini"));
 }
 
 QString defaultDatabasePath()
 {
-    return QDir(platform::programFolder()).filePath(QStringLiteral("tallyroll.mdb"));
+    return QDir(platform::dataFolder()).filePath(QStringLiteral("tallyroll.mdb"));
 }
 
 QString databaseLocation()
@@ -107,7 +118,7 @@ QString resolveDatabaseLocation(const QString& text)
                         location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
     if (server || QDir::isAbsolutePath(location))
         return location;
-    return QDir::cleanPath(QDir(platform::programFolder()).absoluteFilePath(location));
+    return QDir::cleanPath(QDir(platform::dataFolder()).absoluteFilePath(location));
 }
 
 QString readINIFile(const QString& section, const QString& key)
@@ -116,10 +127,14 @@ QString readINIFile(const QString& section, const QString& key)
         const std::optional<QString> stored = profile::readValue(settingsFilePath(), section, key);
         if (stored && !stored->isEmpty())
             return stored->left(MaxValueLength);
+        if (const std::optional<QString> office = officeValue(section, key))
+            return office->left(MaxValueLength);
         const std::optional<QString> fallback = defaultFor(key);
         if (!fallback)
             return QString();
-        if (!writeINIFile(section, key, *fallback))
+        // An installed program's own file holds only what was set at this desk, so that the
+        // office's settings and later versions' defaults still reach it.
+        if (!platform::installedLayout() && !writeINIFile(section, key, *fallback))
             return QString();
         return fallback->left(MaxValueLength);
     } catch (...) {
@@ -133,12 +148,18 @@ QString peekINIFile(const QString& section, const QString& key)
     const std::optional<QString> stored = profile::readValue(settingsFilePath(), section, key);
     if (stored && !stored->isEmpty())
         return stored->left(MaxValueLength);
+    if (const std::optional<QString> office = officeValue(section, key))
+        return office->left(MaxValueLength);
     return defaultFor(key).value_or(QString()).left(MaxValueLength);
 }
 
 bool writeINIFile(const QString& section, const QString& key, const QString& value)
 {
     try {
+        // An installed program makes its folder in the user's configuration folder when it first
+        // keeps a setting.
+        if (platform::installedLayout())
+            QDir().mkpath(platform::settingsFolder());
         if (profile::writeValue(settingsFilePath(), section, key, value))
             return true;
         platform::messageBox(QStringLiteral("Error Writing ") + settingsFilePath(),

@@ -1,5 +1,8 @@
 #pragma once
-// The settings file tallyroll.ini in the program's folder, read and written one key at a time.
+// The settings file tallyroll.ini, read and written one key at a time. It lives in the program's
+// folder, or for an installed program in the user's configuration folder, where the office's
+// files in the system configuration folders (/etc/xdg/tallyroll/tallyroll.ini) give the values
+// the user's own file does not (platform::settingsFolder, platform::systemSettingsFiles).
 
 #include <QString>
 #include <functional>
@@ -8,7 +11,8 @@ namespace iniCode {
 
 // Full path of the settings file.
 QString settingsFilePath();
-// The default database: tallyroll.mdb in the program's folder.
+// The default database: tallyroll.mdb in the program's folder, or for an installed program in the
+// user's data folder.
 QString defaultDatabasePath();
 
 // Where the database is: "DatabaseLoc" of section "default", or the default database when it is
@@ -18,12 +22,14 @@ QString defaultDatabasePath();
 QString databaseLocation();
 
 // A location as databaseLocation() takes it: a relative file path is made absolute against the
-// program's folder, an empty one gives the default database, a server location stays as it is.
+// program's folder (an installed program's data folder), an empty one gives the default database,
+// a server location stays as it is.
 QString resolveDatabaseLocation(const QString& location);
 
-// The value of key in section; for a known key that is missing or empty, its default, which is
-// also written into the file. Returns "" when that write fails or on any other error. Values
-// longer than 199 characters come back cut to their first 199.
+// The value of key in section; for a key that is missing or empty, the office's value, else for a
+// known key its default, which is also written into the file (not into an installed program's:
+// it keeps only what was set at the desk). Returns "" when that write fails or on any other error.
+// Values longer than 199 characters come back cut to their first 199.
 QString readINIFile(const QString& section, const QString& key);
 
 // The value readINIFile would give, without writing a missing default into the file: for tools

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "records/program_state.h"
 #include "security/clsMD5.h"
+#include "security/firstDatabase.h"
 #include "settings/iniCode.h"
 #include "store/schema.h"
 #include "tools/demo_office.h"
@@ -45,7 +46,10 @@ const char* const Usage =
     "                         password, like the Super User.\n"
     "  --program-folder DIR   the folder whose tallyroll.ini holds the default password\n"
     "                         (setting DefaultPassword of section [default], \"8461\" when\n"
-    "                         missing); by default this program's own folder\n"
+    "                         missing); by default the settings the program itself reads:\n"
+    "                         its own folder, or for an installed program the user's\n"
+    "                         ~/.config/tallyroll/tallyroll.ini, then the office's\n"
+    "                         /etc/xdg/tallyroll/tallyroll.ini\n"
     "  --help                 show this text\n"
     "\n"
     "The settings file is only read, never written.\n"
@@ -67,14 +71,6 @@ const QStringList Tables{QStringLiteral("Project Details"), QStringLiteral("User
                          QStringLiteral("Times"), QStringLiteral("Users Logged In")};
 
 // The Super User, written together with the tables.
-schema::Row superUser(const QString& digest)
-{
-    return {QStringLiteral("INSERT INTO \"User Details\" (\"strFirstName\", \"strLastName\", "
-                           "\"strAbbreviation\", \"bytSecurityLevel\", \"strPassword\") VALUES "
-                           "(?, ?, ?, ?, ?)"),
-            {QStringLiteral("System"), QStringLiteral("Administrator"), QStringLiteral("ADM"), 4,
-             digest}};
-}
 
 // ---- interrupts ------------------------------------------------------------------------------
 // While a database is being made, SIGINT and SIGTERM are held off and looked for only where
@@ -254,6 +250,8 @@ int main(int argc, char* argv[])
             if (i + 1 >= args.size())
                 return fail(QStringLiteral("--program-folder needs a folder."));
             platform::setProgramFolder(QDir(args.at(++i)).absolutePath());
+            // A folder given by name is the one whose settings file counts, installed or not.
+            platform::setInstalledLayout(false);
         } else if (a.startsWith(QLatin1String("--"))) {
             return fail(QStringLiteral("unknown option %1 (see --help).").arg(a));
         } else if (command.isEmpty()) {
@@ -284,8 +282,9 @@ int main(int argc, char* argv[])
         // From here on an interrupt waits for the next point where what was made can be
         // removed again. The waits on the way are short: a server gets ten seconds to answer.
         holdOffInterrupts(true);
-        madeLocation = schema::createDatabase(
-            connection, location, schema::PasswordColumn::Included, {superUser(digest)});
+        madeLocation =
+            schema::createDatabase(connection, location, schema::PasswordColumn::Included,
+                                   {firstDatabase::superUserRow(digest)});
     } catch (const Failure& f) {
         return fail(f.description());
     }

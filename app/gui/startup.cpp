@@ -1,11 +1,13 @@
 #include "app/gui/startup.h"
 
+#include "app/gui/frmFirstRun.h"
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/frmSplash.h"
 #include "app/gui/shell.h"
 #include "errors/failure.h"
 #include "platform/platform.h"
 #include "records/program_state.h"
+#include "security/firstDatabase.h"
 #include "security/securityCode.h"
 #include "settings/iniCode.h"
 #include "store/commands.h"
@@ -20,6 +22,11 @@ namespace globalCode {
 namespace {
 
 const QString Module = QStringLiteral("globalCode");
+
+// The user chose to quit instead of giving the program a database.
+struct QuitChosen
+{
+};
 
 // What start-up makes and the end releases.
 struct Program
@@ -68,6 +75,13 @@ void initialise()
         splash->repaint();
         waitForSplash(started);
 
+        // An installed program started for the first time has no database: the user chooses.
+        if (firstDatabase::firstStart()) {
+            splash.reset();
+            if (!firstRun::offer())
+                throw QuitChosen();
+        }
+
         makeConnection();
         ProgramState& s = state();
         if (s.cnnMain.isOpen()) {
@@ -89,6 +103,9 @@ void initialise()
         running.main = main;
         main->Form_Load();
         main->show();
+    } catch (const QuitChosen&) {
+        releaseProgram();
+        platform::endProgram(0);
     } catch (...) {
         splash.reset();
         errorForm(Module, QStringLiteral("initialise"));
