@@ -72,8 +72,10 @@ qint32 userWith(const QString& sql)
 void logIn(qint32 userId)
 {
     ProgramState& s = state();
-    if (s.usrCurrent.lngUserID > 0)
-        securityCode::removeLoggedInUser(s.usrCurrent.lngUserID);
+    const qint32 previous = s.usrCurrent.lngUserID;
+    s.usrCurrent.clear();
+    if (previous > 0)
+        securityCode::removeLoggedInUser(previous);
     securityCode::addLoggedInUser(userId);
     s.usrCurrent.loadUser(userId);
     globalCode::mainWindow()->enableToolBar();
@@ -104,8 +106,13 @@ int main(int argc, char* argv[])
     outFolder = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outFolder);
     // The reminder to change the default password and other boxes are answered at once.
-    platform::setMessageBoxHandler(
-        [](const platform::MessageBoxRequest&) { return platform::Answer::Ok; });
+    platform::setMessageBoxHandler([](const platform::MessageBoxRequest& box) {
+        QTextStream(stderr) << "answered: " << box.text << Qt::endl;
+        return box.buttons == platform::Buttons::YesNo ||
+                       box.buttons == platform::Buttons::YesNoCancel
+                   ? platform::Answer::Yes
+                   : platform::Answer::Ok;
+    });
     platform::setOpenHandler([](const QString&) { return true; });
 
     QTimer::singleShot(0, [] {
@@ -134,6 +141,7 @@ int main(int argc, char* argv[])
         shoot(QStringLiteral("reporting"));
         main->doNavigation(QStringLiteral("Options"));
         shoot(QStringLiteral("options"));
+        globalCode::releaseProgram();
         QCoreApplication::exit(failures == 0 ? 0 : 1);
     });
     return QApplication::exec();
