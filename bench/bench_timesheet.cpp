@@ -263,29 +263,5 @@ int benchmark(const QString& location, int rounds)
 int main(int argc, char* argv[])
 {
     gui::Application app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.contains(QStringLiteral("--help"))) {
-        QTextStream(args.isEmpty() ? stderr : stdout) << Usage;
-        return args.isEmpty() ? 2 : 0;
-    }
-    QString location;
-    int rounds = 3;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--rounds") && i + 1 < args.size()) {
-            bool ok = false;
-            rounds = args.at(++i).toInt(&ok);
-            if (!ok || rounds < 1)
-                return bench::fail(Program, QStringLiteral("--rounds needs a positive number."));
-        } else if (location.isEmpty() && !a.startsWith(QLatin1String("--"))) {
-            location = a;
-        } else {
-            return bench::fail(Program, QStringLiteral("unexpected argument %1").arg(a));
-        }
-    }
-    try {
-        return benchmark(location, rounds);
-    } catch (const Failure& f) {
-        return bench::fail(Program, f.description());
-    }
+    return bench::runBenchmark(Program, Usage, benchmark);
 }
