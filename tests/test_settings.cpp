@@ -27,7 +27,8 @@ namespace {
 // It waits until the folder holds a settings file, so that several writers started together
 // begin together, then writes each key=value and reads each bare key (printing its value on a
 // line of standard output), in turn, and ends with 0 when every write succeeded. Message boxes
-// go to standard error; memory is limited to 1 GiB, so that a reader that never stops fails.
+// go to standard error; memory is limited to 1 GiB (not under AddressSanitizer), so that a reader
+// that never stops fails.
 // --as-another-user runs it as a user who may not write into files and folders the test made
 // read-only: nobody when the tests run as root.
 constexpr char WriterOption[] = "--settings-writer";
@@ -40,10 +41,27 @@ bool becomeAnotherUser()
     return setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a limit on the
+// address space would stop every sanitized writer at its start; there the test's own time limit
+// catches a reader that never stops.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LimitAddressSpace = false;
+#else
+constexpr bool LimitAddressSpace = true;
+#endif
+#else
+constexpr bool LimitAddressSpace = true;
+#endif
+
 int settingsWriter(int argc, char** argv)
 {
-    const rlimit memory{1024L * 1024 * 1024, 1024L * 1024 * 1024};
-    setrlimit(RLIMIT_AS, &memory);
+    if (LimitAddressSpace) {
+        const rlimit memory{1024L * 1024 * 1024, 1024L * 1024 * 1024};
+        setrlimit(RLIMIT_AS, &memory);
+    }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(2);
     if (args.value(0) == QLatin1String("--as-another-user")) {
