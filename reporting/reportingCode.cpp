@@ -105,6 +105,19 @@ void noHoursMessage(const Progress& progress)
     progress.show(NoRecords);
 }
 
+// The head of both reports: the title in A1, bold in 12 points, the column heads bold in row 2,
+// and column A 16 characters wide.
+void writeHeading(reporting::Workbook& book, const QString& title, const QStringList& heads)
+{
+    book.writeText(1, 1, title);
+    book.setCellBold(1, 1);
+    book.setCellFontSize(1, 1, 12);
+    for (int i = 0; i < heads.size(); ++i)
+        book.writeText(2, i + 1, heads[i]);
+    book.setRowBold(2);
+    book.setColumnWidth(1, 16);
+}
+
 } // namespace
 
 void Progress::show(const QString& words) const
@@ -194,18 +207,12 @@ QString getTimeReport(const QDate& start, const QDate& end, const Progress& prog
         report.open(reporting::rangeDescription(QStringLiteral("Invoicing Report"), start, end));
         reporting::Workbook& book = *report.book;
         progress.advance(0, total);
-        book.writeText(1, 1,
-                       QStringLiteral("Invoicing Report: Between ") + reportDate(start) +
-                           QStringLiteral(" and ") + reportDate(end));
-        book.setCellBold(1, 1);
-        book.setCellFontSize(1, 1, 12);
-        const QStringList heads = {QStringLiteral("Customer"), QStringLiteral("Project Number"),
-                                   QStringLiteral("Project Name"), QStringLiteral("Name"),
-                                   QStringLiteral("Hours")};
-        for (int i = 0; i < heads.size(); ++i)
-            book.writeText(2, i + 1, heads[i]);
-        book.setRowBold(2);
-        book.setColumnWidth(1, 16);
+        writeHeading(book,
+                     QStringLiteral("Invoicing Report: Between ") + reportDate(start) +
+                         QStringLiteral(" and ") + reportDate(end),
+                     {QStringLiteral("Customer"), QStringLiteral("Project Number"),
+                      QStringLiteral("Project Name"), QStringLiteral("Name"),
+                      QStringLiteral("Hours")});
         run(&book);
         for (int column = 2; column <= 6; ++column)
             book.autofitColumn(column);
@@ -354,22 +361,15 @@ QString getDetailedTimeReport(const QDate& start, const QDate& end, const UserCh
             reporting::rangeDescription(QStringLiteral("Detailed Activity Report"), start, end));
         reporting::Workbook& book = *report.book;
         progress.advance(0, total);
-        book.writeText(1, 1,
-                       QStringLiteral("Detailed Activity Report: Between ") + reportDate(start) +
-                           QStringLiteral(" and ") + reportDate(end) +
-                           (chosen ? QStringLiteral(" for users: ") + names.join(u',')
-                                   : QStringLiteral(" for ALL USERS")));
-        book.setCellBold(1, 1);
-        book.setCellFontSize(1, 1, 12);
-        const QStringList heads = {
-            QStringLiteral("Date"),         QStringLiteral("User Name"),
-            QStringLiteral("Customer"),     QStringLiteral("Project Number"),
-            QStringLiteral("Project Name"), QStringLiteral("Activity Description"),
-            QStringLiteral("Time")};
-        for (int i = 0; i < heads.size(); ++i)
-            book.writeText(2, i + 1, heads[i]);
-        book.setRowBold(2);
-        book.setColumnWidth(1, 16);
+        writeHeading(book,
+                     QStringLiteral("Detailed Activity Report: Between ") + reportDate(start) +
+                         QStringLiteral(" and ") + reportDate(end) +
+                         (chosen ? QStringLiteral(" for users: ") + names.join(u',')
+                                 : QStringLiteral(" for ALL USERS")),
+                     {QStringLiteral("Date"), QStringLiteral("User Name"),
+                      QStringLiteral("Customer"), QStringLiteral("Project Number"),
+                      QStringLiteral("Project Name"), QStringLiteral("Activity Description"),
+                      QStringLiteral("Time")});
         run(&book);
         for (int column = 2; column <= 6; ++column)
             book.autofitColumn(column);
