@@ -434,7 +434,6 @@ qint64 markRangeInvoiced(const QDate& start, const QDate& end, const Progress& p
                     connection.execute(QStringLiteral("RELEASE SAVEPOINT mark"));
                     lastText = QStringLiteral("Time Record ID= ") + rs.value(c[0]).toString() +
                                QStringLiteral(" updated");
-                    progress.show(lastText);
                     ++inGroup;
                 }
             } catch (...) {
@@ -457,8 +456,11 @@ qint64 markRangeInvoiced(const QDate& start, const QDate& end, const Progress& p
                 }
                 throw;
             }
+            // The screen hears of a group once it is written, so that nothing else runs inside
+            // the transaction while it paints.
             marked += inGroup;
             lastMarked = lastText;
+            progress.show(lastText);
             progress.advance(marked, total);
         }
         progress.show(QString::number(marked) + QStringLiteral(" records updated"));
