@@ -1,6 +1,7 @@
 // tallyroll-bench-maintenance: times the project and user maintenance screens on a large office
 // (made by tallyroll-bench-generate), offscreen, through the real screens and the real main
-// window: opening each screen, clicking a row of its list, and deleting a project with 500 time
+// window: opening each screen, clicking a row of its list, the hours booked on the busiest
+// project, and deleting a project with 500 time
 // entries (made for the purpose and deleted by the measurement, so the office is left as it
 // was). A Super User of the office is logged in for the run, so every query makes the
 // executor's login check as at a desk; the login row goes again at the end.
@@ -9,6 +10,7 @@
 #include "app/gui/shell.h"
 #include "bench/bench_support.h"
 #include "errors/failure.h"
+#include "maintenance/projectHours.h"
 #include "platform/platform.h"
 #include "records/gui/listFillers.h"
 #include "records/program_state.h"
@@ -34,14 +36,17 @@ const char* const Usage =
     "\n"
     "Times, on the office database at LOCATION (made by tallyroll-bench-generate), through the\n"
     "real screens offscreen: opening the project and the user maintenance screen, clicking a row\n"
-    "of each list, and deleting a project with 500 time entries. Each measurement runs --rounds\n"
-    "times (3 unless given) and the best round counts.\n"
+    "of each list, the hours booked on the project with the most entries, and deleting a project\n"
+    "with 500 time entries. Each measurement runs --rounds times (3 unless given) and the best\n"
+    "round counts.\n"
     "\n"
-    "Goals: opening a screen and clicking a row under 100 ms; the delete under 200 ms on SQLite\n"
+    "Goals: opening a screen and clicking a row under 100 ms; the booked hours under 20 ms; the\n"
+    "delete under 200 ms on SQLite\n"
     "(reported, without a goal, on PostgreSQL). The exit status is 3 when a goal is missed.\n";
 
 constexpr double ScreenGoalMs = 100.0;
 constexpr double DeleteGoalMs = 200.0;
+constexpr double BookedGoalMs = 20.0;
 constexpr int DeletedEntries = 500;
 
 double bestOf(int rounds, const std::function<void()>& prepare, const std::function<void()>& work)
@@ -213,6 +218,18 @@ int benchmark(const QString& location, int rounds)
                            clickMiddle(listOf(main, projectKey, "lvwProjects"), loadable);
                        }),
                 ScreenGoalMs);
+    // The project with the most entries, found untimed; its booked hours are one aggregate query.
+    Command busiest = globalCode::oneOffCommand(
+        QStringLiteral("SELECT \"lngProjectID\", count(*) AS \"n\" FROM \"Times\" GROUP BY "
+                       "\"lngProjectID\" ORDER BY count(*) DESC LIMIT 1"));
+    Recordset top = busiest.open();
+    const qint32 busiestProject = top.eof() ? 0 : top.value(0).toInt();
+    const qint64 busiestEntries = top.eof() ? 0 : top.value(1).toLongLong();
+    top.close();
+    report.line(
+        QStringLiteral("booked hours of a project with %1 entries").arg(busiestEntries),
+        bestOf(rounds, {}, [&] { (void)projectMaintenanceCode::bookedHours(busiestProject); }),
+        BookedGoalMs);
     report.line(QStringLiteral("open user maintenance"),
                 bestOf(rounds, {}, [&] { main.doNavigation(userKey); }), ScreenGoalMs);
     report.line(QStringLiteral("click a user"),

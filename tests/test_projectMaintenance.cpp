@@ -389,6 +389,42 @@ private slots:
         QCOMPARE(selected(), QStringList{"C-300"});
     }
 
+    // The hours booked on the selected project, from every user, split by invoicing; another
+    // desk's entries count from the next selection on, another project's never.
+    void bookedHoursFollowTheSelection()
+    {
+        TR_REQUIRE_ENGINE();
+        const auto shown = [this] {
+            QStringList texts;
+            for (const char* name :
+                 {"lblBookedTotal", "lblBookedNotInvoiced", "lblBookedInvoiced", "lblLastEntry"})
+                texts << child<QLabel>(screen(), name)->text();
+            return texts;
+        };
+        QCOMPARE(shown(), (QStringList{"", "", "", ""}));
+        select("A-100");
+        QCOMPARE(shown(), (QStringList{"3.50 hrs", "2.50 hrs", "1.00 hrs", "2/3/2026"}));
+        select("B-200");
+        QCOMPARE(shown(), (QStringList{"4.00 hrs", "4.00 hrs", "0.00 hrs", "2/2/2026"}));
+
+        // Hours kept in single precision add up to what the list shows.
+        for (int i = 0; i < 3; ++i)
+            m_office->insertTime(m_alpha, m_pat, QDate(2026, 3, 1 + i), 0.1f, i == 0);
+        m_office->insertTime(m_beta, m_pat, QDate(2026, 4, 1), 7.0, true);
+        select("A-100");
+        QCOMPARE(shown(), (QStringList{"3.80 hrs", "2.70 hrs", "1.10 hrs", "3/3/2026"}));
+
+        // A new project has no hours until it is saved; then it has none booked.
+        button("btnNew")->click();
+        QCOMPARE(shown(), (QStringList{"", "", "", ""}));
+        typeAndLeave(box("txtProjectNumber"), "C-300");
+        typeAndLeave(box("txtProjectName"), "Gamma");
+        button("btnOK")->click();
+        QCOMPARE(shown(), (QStringList{"0.00 hrs", "0.00 hrs", "0.00 hrs", "None"}));
+        // The labels are read-only: no focus, nothing to type into.
+        QCOMPARE(child<QLabel>(screen(), "lblBookedTotal")->focusPolicy(), Qt::NoFocus);
+    }
+
     void okWithoutNameOrNumberSavesNothing_data()
     {
         QTest::addColumn<QString>("number");

@@ -10,6 +10,8 @@
 #include "app/gui/frmMDIMain.h"
 #include "app/gui/startup.h"
 #include "platform/platform.h"
+#include "records/gui/listFillers.h"
+#include "records/listKeys.h"
 #include "records/program_state.h"
 #include "security/securityCode.h"
 
@@ -62,7 +64,7 @@ void shootModal(const QString& key, const QString& name)
     globalCode::mainWindow()->doNavigation(key);
 }
 
-// The user with the most time entries, or the Super User.
+// The first identifier a query answers (the user with the most entries, the Super User, ...).
 qint32 userWith(const QString& sql)
 {
     QSqlQuery q(state().cnnMain.database());
@@ -81,15 +83,19 @@ void logIn(qint32 userId)
     globalCode::mainWindow()->enableToolBar();
 }
 
-void selectFirstRow(const QString& listName)
+// Selects the row of the list whose key is given, or its third row when no key is given.
+void selectRow(const QString& listName, const QString& key = QString())
 {
     for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* list = qobject_cast<QTreeWidget*>(w);
-            list && list->objectName() == listName && list->topLevelItemCount() > 2) {
-            QTreeWidgetItem* item = list->topLevelItem(2);
-            list->setCurrentItem(item);
-            emit list->itemClicked(item, 0);
-        }
+        auto* list = qobject_cast<QTreeWidget*>(w);
+        if (!list || list->objectName() != listName || list->topLevelItemCount() <= 2)
+            continue;
+        QTreeWidgetItem* item = list->topLevelItem(2);
+        for (int i = 0; !key.isEmpty() && i < list->topLevelItemCount(); ++i)
+            if (globalCode::itemKey(list->topLevelItem(i)) == key)
+                item = list->topLevelItem(i);
+        list->setCurrentItem(item);
+        emit list->itemClicked(item, 0);
     }
 }
 
@@ -132,10 +138,14 @@ int main(int argc, char* argv[])
 
         logIn(super);
         main->doNavigation(QStringLiteral("projectMaintenance"));
-        selectFirstRow(QStringLiteral("lvwProjects"));
+        // The project with the most entries, so that its booked hours show.
+        selectRow(QStringLiteral("lvwProjects"),
+                  globalCode::makeItemKey(userWith(QStringLiteral(
+                      "SELECT \"lngProjectID\" FROM \"Times\" GROUP BY \"lngProjectID\" "
+                      "ORDER BY COUNT(*) DESC"))));
         shoot(QStringLiteral("project-maintenance"));
         main->doNavigation(QStringLiteral("userMaintenance"));
-        selectFirstRow(QStringLiteral("lvwUsers"));
+        selectRow(QStringLiteral("lvwUsers"));
         shoot(QStringLiteral("user-maintenance"));
         main->doNavigation(QStringLiteral("reporting"));
         shoot(QStringLiteral("reporting"));

@@ -6,6 +6,7 @@
 #include "maintenance/boxRules.h"
 #include "maintenance/gui/boxChecks.h"
 #include "maintenance/gui/listScreen.h"
+#include "maintenance/projectHours.h"
 #include "platform/gui/main_frame.h"
 #include "platform/platform.h"
 #include "records/cascadeDeletes.h"
@@ -157,6 +158,7 @@ void frmProjectMaintenance::Form_Load()
         disableDisplay(this);
         setMode(Idle);
         ui->lblTotal->setText(QStringLiteral("0"));
+        showBooked(nullptr);
         maintenanceScreens::selectQuietly(ui->lvwProjects, QString());
     } catch (...) {
         errorForm(Module, QStringLiteral("Form_Load"));
@@ -194,8 +196,11 @@ void frmProjectMaintenance::lvwProjects_ItemClick()
     // and the details stay as they were.
     clsProject loaded;
     s.prjEdit.copyProject(loaded);
+    BookedHours booked;
     try {
-        loaded.loadProject(globalCode::getIDFromKey(key));
+        const qint32 id = globalCode::getIDFromKey(key);
+        loaded.loadProject(id);
+        booked = bookedHours(id);
     } catch (...) {
         maintenanceScreens::selectQuietly(ui->lvwProjects, m_shownKey);
         throw;
@@ -206,6 +211,7 @@ void frmProjectMaintenance::lvwProjects_ItemClick()
     loaded.copyProject(s.prjEdit);
     s.prjEdit.Display();
     s.prjEdit.copyProject(s.prjSaved);
+    showBooked(&booked);
 }
 
 void frmProjectMaintenance::addProject()
@@ -215,6 +221,7 @@ void frmProjectMaintenance::addProject()
     s.prjEdit.clear();
     s.prjSaved.clear();
     s.prjEdit.Display();
+    showBooked(nullptr);
     enableDisplay(this);
     s.prjEdit.datCreated = platform::clock().today();
     ui->txtDateCreated->setText(dateText(s.prjEdit.datCreated));
@@ -249,6 +256,8 @@ void frmProjectMaintenance::btnOK_Click()
         refillList(id);
         s.prjEdit.Display();
         setMode(Editing);
+        const BookedHours booked = bookedHours(id);
+        showBooked(&booked);
         return;
     }
     case Editing: {
@@ -300,6 +309,7 @@ void frmProjectMaintenance::deleteProject()
     s.prjEdit.clear();
     s.prjSaved.clear();
     s.prjEdit.Display();
+    showBooked(nullptr);
     disableDisplay(this);
     setMode(Idle);
 }
@@ -434,6 +444,17 @@ void frmProjectMaintenance::display(clsProject& project)
     p.curBudgetMaterial = material;
     p.curBudgetTravel = travel;
     ui->lblTotal->setText(amountText(addAmounts(addAmounts(labour, material), travel)));
+}
+
+void frmProjectMaintenance::showBooked(const BookedHours* booked)
+{
+    ui->lblBookedTotal->setText(booked ? bookedText(booked->total) : QString());
+    ui->lblBookedNotInvoiced->setText(booked ? bookedText(booked->notInvoiced) : QString());
+    ui->lblBookedInvoiced->setText(booked ? bookedText(booked->invoiced) : QString());
+    QString last;
+    if (booked)
+        last = booked->lastEntry.isValid() ? dateText(booked->lastEntry) : QStringLiteral("None");
+    ui->lblLastEntry->setText(last);
 }
 
 namespace projectMaintenanceCode {

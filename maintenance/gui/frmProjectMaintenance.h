@@ -18,6 +18,9 @@ class QTreeWidgetItem;
 namespace Ui {
 class frmProjectMaintenance;
 }
+namespace projectMaintenanceCode {
+struct BookedHours;
+}
 
 class frmProjectMaintenance : public QWidget
 {
@@ -53,6 +56,8 @@ private:
     bool dateCheck(QLineEdit* box);
     void comboClick(bool creator);
     void display(clsProject& project);
+    // The hours booked on the project shown; nothing for no project or one not saved yet.
+    void showBooked(const projectMaintenanceCode::BookedHours* booked);
     void refillList(qint32 selectId);
     void setMode(qint16 mode);
     void connectHandlers(MainFrame& main);
