@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,10 +37,13 @@ const char* const Usage =
     "Times, on the office at LOCATION, the invoicing report of one month and of all ten years,\n"
     "the detailed activity report of one month (query and workbook written) and the marking of\n"
     "one month as invoiced, beside their floors: the engine alone on the same statement and\n"
-    "libxlsxwriter alone writing the same cells. An SQLite office is copied first. Each report\n"
-    "runs --rounds times (3 unless given); the best counts.\n"
+    "libxlsxwriter alone writing the same cells; and the month's invoicing report from the\n"
+    "command line (tallyroll-admin report) as a whole process, from its start to its end. An\n"
+    "SQLite office is copied first. Each report runs --rounds times (3 unless given); the best\n"
+    "counts.\n"
     "\n"
-    "Goals: the month's invoicing report under 500 ms; the ten years' invoicing report and the\n"
+    "Goals: the month's invoicing report under 500 ms, on the screen and as a command-line\n"
+    "process; the ten years' invoicing report and the\n"
     "month's detailed report within 1.5 times their floors; marking a month under 2 s (SQLite);\n"
     "peak memory under 250 MB. The exit status is 3 when a goal is missed.\n";
 
@@ -222,6 +226,40 @@ Result timeReport(const QString& what, int rounds, const QString& folder,
     return r;
 }
 
+// The best of `rounds` runs of `tallyroll-admin report invoicing` over the days, each timed as a
+// whole process: started, connected, written and ended.
+Result timeCommandLine(int rounds, const QString& folder, const QString& location,
+                       const QDate& start, const QDate& end)
+{
+    Result r;
+    r.what = QStringLiteral("command-line invoicing report, one month");
+    r.ms = 1e300;
+    const QString out = QDir(folder).filePath(QStringLiteral("command-line.xlsx"));
+    for (int round = 0; round < rounds; ++round) {
+        QProcess admin;
+        admin.setProgram(QStringLiteral(TALLYROLL_ADMIN_PATH));
+        admin.setArguments(
+            {QStringLiteral("report"), QStringLiteral("invoicing"), QStringLiteral("--from"),
+             start.toString(Qt::ISODate), QStringLiteral("--to"), end.toString(Qt::ISODate),
+             QStringLiteral("--out"), out, QStringLiteral("--program-folder"), folder, location});
+        QElapsedTimer timer;
+        timer.start();
+        admin.start();
+        const bool ended = admin.waitForFinished(120000);
+        const double ms = msSince(timer);
+        if (!ended || admin.exitStatus() != QProcess::NormalExit || admin.exitCode() != 0)
+            throw Failure(Failure::InvalidProcedureCall,
+                          QStringLiteral("tallyroll-admin report failed: %1")
+                              .arg(QString::fromUtf8(admin.readAllStandardError())));
+        r.ms = std::min(r.ms, ms);
+    }
+    r.met = r.ms < MonthReportGoalMs;
+    r.note = QStringLiteral("whole process; workbook %1 kB; goal under %2 ms")
+                 .arg(QFileInfo(out).size() / 1024)
+                 .arg(MonthReportGoalMs);
+    return r;
+}
+
 int benchmark(const QString& given, int rounds)
 {
     QTemporaryDir folder;
@@ -269,6 +307,8 @@ int benchmark(const QString& given, int rounds)
     month.met = month.ms < MonthReportGoalMs;
     month.note += QStringLiteral("; goal under %1 ms").arg(MonthReportGoalMs);
     results.push_back(month);
+    // Before the marking, which leaves the month without un-invoiced hours.
+    results.push_back(timeCommandLine(rounds, folder.path(), location, monthStart, monthEnd));
 
     Result years = timeReport(
         QStringLiteral("invoicing report, ten years"), rounds, folder.path(),

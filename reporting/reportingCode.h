@@ -40,9 +40,35 @@ struct UserChoice
 // A day as report titles show it: the system's short date.
 QString reportDate(const QDate& day);
 
-// The invoicing report of the un-invoiced hours from start to end, per customer, project and
-// user, saved as a workbook in the reports folder and opened with the desktop. Returns the
-// file, or "" when none was written.
+// What writing a report came to.
+struct Outcome
+{
+    enum Kind {
+        Written,     // the workbook is saved as `file`
+        NoHours,     // the range holds no un-invoiced hours: no file was asked for
+        TooManyRows, // the report would not fit on a worksheet: no file was asked for
+        NoUsers,     // the activity report was asked for chosen users, but none was chosen
+    };
+    Kind kind = Written;
+    QString file;
+    QString message; // for all but Written: what to tell the user, in one line
+};
+
+// The file a report is written to, asked for only once there is something to write, so that a
+// range without hours leaves no file behind. A file that was asked for is removed again when the
+// report fails before it is saved.
+using OutputFile = std::function<QString()>;
+
+// Writes the invoicing report of the un-invoiced hours from start to end, per customer, project
+// and user, as the workbook `file` gives: the report on the first worksheet, and on a second one,
+// "Chart", the hours per customer as a table and a bar chart (left out when no row has hours).
+// Nothing is marked invoiced. Raises a Failure when the report cannot be written.
+Outcome writeTimeReport(const QDate& start, const QDate& end, const OutputFile& file,
+                        const Progress& progress = {});
+
+// The invoicing report as the reporting screen makes it: written to a new file in the reports
+// folder and opened with the desktop; what went wrong is told in a message box or the error
+// window. Returns the file, or "" when none was written.
 QString getTimeReport(const QDate& start, const QDate& end, const Progress& progress = {});
 
 // The user filter of the detailed activity report for the chosen users, in their order:
@@ -50,9 +76,20 @@ QString getTimeReport(const QDate& start, const QDate& end, const Progress& prog
 // identifiers alone.
 QString detailedUserFilter(const QList<qint32>& users);
 
-// The detailed activity report of every un-invoiced entry from start to end, day by day and user
-// by user, with user, day and period totals; for all users or the chosen ones. Returns the file,
-// or "" when none was written.
+// The choice the range dialog holds when exactly these users, by identifier and in this order,
+// were moved to its list of chosen users: their names as its lists show them, and how many users
+// were left unchosen. A user named twice counts once. Raises a Failure naming the first
+// identifier that no user has.
+UserChoice chooseUsers(const QList<qint32>& ids);
+
+// Writes the detailed activity report of every un-invoiced entry from start to end, day by day
+// and user by user, with user, day and period totals, for all users or the chosen ones, as the
+// workbook `file` gives. Raises a Failure when the report cannot be written.
+Outcome writeDetailedTimeReport(const QDate& start, const QDate& end, const UserChoice& users,
+                                const OutputFile& file, const Progress& progress = {});
+
+// The detailed activity report as the reporting screen makes it (see getTimeReport). Returns the
+// file, or "" when none was written.
 QString getDetailedTimeReport(const QDate& start, const QDate& end, const UserChoice& users,
                               const Progress& progress = {});
 

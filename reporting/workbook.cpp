@@ -475,6 +475,53 @@ void Workbook::autofitColumn(int column)
     d->sheet().fitted.push_back(column);
 }
 
+void Workbook::insertBarChart(int row, int column, const BarChart& chart)
+{
+    d->checkOpen();
+    d->checkCell(row, column);
+    d->checkCell(chart.firstRow, chart.categories);
+    d->checkCell(chart.lastRow, chart.values);
+    if (chart.lastRow < chart.firstRow)
+        throw workbookFailure(QStringLiteral("A chart needs at least one row (rows %1 to %2).")
+                                  .arg(chart.firstRow)
+                                  .arg(chart.lastRow));
+    lxw_worksheet* ws = d->materialise(size_t(d->current));
+    lxw_chart* made = workbook_add_chart(d->book, LXW_CHART_BAR);
+    if (!made)
+        throw Failure(Failure::OutOfMemory, QStringLiteral("Out of memory"),
+                      QStringLiteral("Workbook"));
+    lxw_chart_series* series = chart_add_series(made, nullptr, nullptr);
+    if (!series)
+        throw Failure(Failure::OutOfMemory, QStringLiteral("Out of memory"),
+                      QStringLiteral("Workbook"));
+    const QByteArray sheet = d->sheet().name.toUtf8();
+    const auto first = lxw_row_t(chart.firstRow - 1);
+    const auto last = lxw_row_t(chart.lastRow - 1);
+    chart_series_set_categories(series, sheet.constData(), first, lxw_col_t(chart.categories - 1),
+                                last, lxw_col_t(chart.categories - 1));
+    chart_series_set_values(series, sheet.constData(), first, lxw_col_t(chart.values - 1), last,
+                            lxw_col_t(chart.values - 1));
+    if (!chart.title.isEmpty())
+        chart_title_set_name(made, chart.title.toUtf8().constData());
+    chart_legend_set_position(made, LXW_CHART_LEGEND_NONE);
+    // In a bar chart the values run along the horizontal axis (the library's x axis) and the
+    // categories up the vertical one from the bottom: turned round, they read from the top down in
+    // the order of the table, with the values along the bottom.
+    chart_axis_set_reverse(made->y_axis);
+    chart_axis_set_crossing_max(made->y_axis);
+    if (!chart.valueAxis.isEmpty())
+        chart_axis_set_name(made->x_axis, chart.valueAxis.toUtf8().constData());
+    // About a row's height per bar, beside the room for the title and the axis.
+    constexpr double StandardHeight = 288;
+    const int bars = chart.lastRow - chart.firstRow + 1;
+    lxw_chart_options options = {};
+    options.x_scale = 1.5;
+    options.y_scale = std::max(1.0, (bars * 22.0 + 110.0) / StandardHeight);
+    d->check(
+        worksheet_insert_chart_opt(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), made, &options),
+        row, column);
+}
+
 int Workbook::lastRow() const
 {
     return d->sheets[size_t(d->current)].lastRow;

@@ -1,7 +1,8 @@
 #pragma once
 // A spreadsheet workbook written as a real .xlsx file: worksheets, cells holding text, numbers,
 // dates and truth values, column widths (set, or fitted to what a column holds), bold and font
-// size for a cell or a whole row, and a blank row inserted at the row being written.
+// size for a cell or a whole row, a blank row inserted at the row being written, and bar charts
+// drawn from a table on a worksheet.
 //
 // Rows stream to the file as they are finished (constant-memory mode), so a sheet of a million
 // rows takes no more memory than one row. The price: the rows of a sheet are written from the
@@ -72,6 +73,23 @@ public:
     // Fits the column's width to the widest value written into it (its width is fixed when the
     // workbook is saved, so values written later count too).
     void autofitColumn(int column);
+
+    // ---- charts ----
+    // A bar chart of a table on the current worksheet: one bar for each of rows firstRow to
+    // lastRow, named by the text in column `categories` and as long as the number in column
+    // `values`, the bar of firstRow at the top. Its height grows with the number of bars.
+    struct BarChart
+    {
+        QString title;
+        QString valueAxis; // the name of the axis of the values
+        int firstRow = 1;
+        int lastRow = 1;
+        int categories = 1;
+        int values = 2;
+    };
+    // Places the chart with its top left corner in cell (row, column) of the current worksheet.
+    // The table may be written before or after, as rows are written from the top down.
+    void insertBarChart(int row, int column, const BarChart& chart);
 
     // The lowest row written so far on the current sheet (0 when none).
     int lastRow() const;

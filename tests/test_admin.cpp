@@ -1,7 +1,9 @@
-// tallyroll-admin, run as the real program: the database it makes, the demonstration office, and
-// its refusals.
+// tallyroll-admin, run as the real program: the database it makes, the demonstration office, the
+// reports it writes, and its refusals.
 
+#include "reporting/reportingCode.h"
 #include "tests/support/fixture.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -14,6 +16,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -208,6 +211,62 @@ class TestAdmin : public QObject
             }
         }
         return all;
+    }
+
+    // An office with hours of March 2026 for the reports: three users, customers with a name,
+    // an empty one and none, invoiced entries, entries outside the month, and sums that need
+    // rounding.
+    struct ReportOffice
+    {
+        testing::TestOffice office;
+        QHash<QString, qint32> ids;
+        ReportOffice()
+        {
+            ids["a"] = office.insertUser("Ann", "Adams", "AA", 3);
+            ids["b"] = office.insertUser("Bob", "Brown", "BB", 1);
+            ids["c"] = office.insertUser("Carl", "Cole", "CC", 1);
+            ids["p1"] = office.insertProject("P-1", "Alpha", "Acme");
+            ids["p2"] = office.insertProject("P-2", "Beta", "Zenith");
+            ids["p3"] = office.insertProject("P-3", "Gamma", "");
+            ids["p4"] = office.insertProject("P-4", "Delta", "Acme");
+            const struct
+            {
+                const char* project;
+                const char* user;
+                int day;
+                double hours;
+                bool invoiced;
+            } entries[] = {{"p1", "a", 2, 1.333, false}, {"p1", "a", 3, 2, false},
+                           {"p1", "b", 3, 0.5, false},   {"p2", "c", 4, 7.25, false},
+                           {"p3", "b", 5, 1, false},     {"p4", "c", 5, 0.0004, false},
+                           {"p2", "a", 6, 3, true},      {"p1", "c", 31, 4, false}};
+            for (const auto& e : entries)
+                office.insertTime(ids[e.project], ids[e.user], QDate(2026, 3, e.day), e.hours,
+                                  e.invoiced, QStringLiteral("work %1").arg(e.day));
+            office.insertTime(ids["p1"], ids["a"], QDate(2026, 4, 1), 8);
+        }
+        qint64 invoiced()
+        {
+            return office.scalar("SELECT count(*) FROM \"Times\" WHERE \"blnInvoiced\" = TRUE")
+                .toLongLong();
+        }
+    };
+
+    QStringList reportArguments(const ReportOffice& o, const QString& kind, const QString& out,
+                                const QString& from = QStringLiteral("2026-03-01"),
+                                const QString& to = QStringLiteral("2026-03-31")) const
+    {
+        return {QStringLiteral("report"),
+                kind,
+                QStringLiteral("--from"),
+                from,
+                QStringLiteral("--to"),
+                to,
+                QStringLiteral("--out"),
+                out,
+                QStringLiteral("--program-folder"),
+                o.office.folder(),
+                o.office.location()};
     }
 
     static void verifyOneLineFailure(const Run& run)
@@ -723,6 +782,169 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
+    // ---- report ----------------------------------------------------------------------------
+
+    // The command line writes the very workbook the reporting screen writes (through the same
+    // procedure, as the screen calls it) for the same days and users, over a file that was
+    // there, and marks nothing invoiced.
+    void reportIsTheScreensWorkbook_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("users"); // short names, for --users; none: all users
+        QTest::addColumn<QString>("titleEnd");
+        QTest::newRow("invoicing") << "invoicing" << QStringList{} << "2026";
+        QTest::newRow("activity, all users") << "activity" << QStringList{} << " for ALL USERS";
+        QTest::newRow("activity, chosen users")
+            << "activity" << QStringList{"c", "a"} << " for users: Carl Cole,Ann Adams";
+        QTest::newRow("activity, every user named")
+            << "activity" << QStringList{"b", "a", "c", "a"} << " for ALL USERS";
+    }
+    void reportIsTheScreensWorkbook()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QString, kind);
+        QFETCH(QStringList, users);
+        QFETCH(QString, titleEnd);
+        ReportOffice o;
+        const QString out = QDir(m_dir->path()).filePath(QStringLiteral("billing.xlsx"));
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last month's report");
+        old.close();
+        QStringList args = reportArguments(o, kind, out);
+        QStringList ids;
+        reportingCode::UserChoice choice;
+        // The users as the range dialog lists them, those named moved to its chosen list.
+        Recordset all =
+            rows(o.office.desk().cnnMain, QStringLiteral("SELECT \"lngUserID\", \"strFirstName\", "
+                                                         "\"strLastName\" FROM \"User Details\""));
+        const int everyone = all.recordCount();
+        QHash<qint32, QString> names;
+        for (; !all.eof(); all.moveNext())
+            names[all.value(0).toInt()] = all.value(1).toString() + u' ' + all.value(2).toString();
+        for (const QString& user : users) {
+            const qint32 id = o.ids[user];
+            ids << QString::number(id);
+            if (std::none_of(choice.selected.cbegin(), choice.selected.cend(),
+                             [&](const auto& chosen) { return chosen.id == id; }))
+                choice.selected.append({id, names[id]});
+        }
+        if (!users.isEmpty()) {
+            args << QStringLiteral("--users") << ids.join(u',');
+            choice.allUsers = false;
+            choice.unselectedLeft = everyone - int(choice.selected.size());
+        }
+        const qint64 invoicedBefore = o.invoiced();
+
+        const Run run = admin(args);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.err.isEmpty());
+        QVERIFY2(run.out.contains(out), qPrintable(run.out));
+
+        const QString screens = QDir(m_dir->path()).filePath(QStringLiteral("screen.xlsx"));
+        const reportingCode::OutputFile file = [&] { return screens; };
+        const reportingCode::Outcome outcome =
+            kind == QLatin1String("invoicing")
+                ? reportingCode::writeTimeReport(QDate(2026, 3, 1), QDate(2026, 3, 31), file)
+                : reportingCode::writeDetailedTimeReport(QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                                         choice, file);
+        QCOMPARE(outcome.kind, reportingCode::Outcome::Written);
+
+        const testing::WorkbookRead fromScreen = testing::readWorkbook(screens);
+        const testing::WorkbookRead fromCommand = testing::readWorkbook(out);
+        QVERIFY(fromScreen.sheets.value(0).lastRow > 3);
+        QVERIFY2(fromScreen.sheets.value(0).shown(1, 1).endsWith(titleEnd),
+                 qPrintable(fromScreen.sheets.value(0).shown(1, 1)));
+        QCOMPARE(fromCommand.describe(), fromScreen.describe());
+        QCOMPARE(o.invoiced(), invoicedBefore);
+        // Nothing else is left beside the workbook: no unfinished copy.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"billing.xlsx", "screen.xlsx"}));
+    }
+
+    // What the report refuses: one line on standard error, the exit status, and no workbook.
+    void reportRefusals_data()
+    {
+        QTest::addColumn<QStringList>("change"); // option and value put in, or "kind" and one
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("text"); // the line holds it
+        QTest::newRow("a day that is no day")
+            << QStringList{"--to", "2026-02-30"} << 1 << "--to 2026-02-30";
+        QTest::newRow("a day written another way")
+            << QStringList{"--from", "03/01/2026"} << 1 << "yyyy-MM-dd";
+        QTest::newRow("a day with a time")
+            << QStringList{"--from", "2026-03-01T00:00"} << 1 << "yyyy-MM-dd";
+        QTest::newRow("from after to") << QStringList{"--from", "2026-04-01"} << 1 << "after";
+        QTest::newRow("an unknown user")
+            << QStringList{"kind", "activity", "--users", "a,9999"} << 1 << "9999";
+        QTest::newRow("a user that is no number")
+            << QStringList{"kind", "activity", "--users", "a,Bob"} << 1 << "--users";
+        QTest::newRow("no users") << QStringList{"kind", "activity", "--users", ""} << 1
+                                  << "--users";
+        QTest::newRow("users for the invoicing report")
+            << QStringList{"--users", "a"} << 1 << "activity report only";
+        QTest::newRow("a file in a folder that is a file")
+            << QStringList{"--out", "plain/report.xlsx"} << 1 << "cannot write";
+        QTest::newRow("a file where a folder stands")
+            << QStringList{"--out", "folder"} << 1 << "cannot write";
+        QTest::newRow("a database that is not there")
+            << QStringList{"location", "missing.mdb"} << 1 << "missing.mdb";
+        QTest::newRow("an unknown report") << QStringList{"kind", "summary"} << 1 << "summary";
+        QTest::newRow("days without hours")
+            << QStringList{"--from", "2025-01-01", "--to", "2025-12-31"} << 3
+            << "No non-invoiced hours in the selected date range";
+        QTest::newRow("days with invoiced hours only")
+            << QStringList{"--from", "2026-03-06", "--to", "2026-03-06"} << 3
+            << "No non-invoiced hours";
+    }
+    void reportRefusals()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QStringList, change);
+        QFETCH(int, exitCode);
+        QFETCH(QString, text);
+        ReportOffice o;
+        const QDir dir(m_dir->path());
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(dir.mkdir(QStringLiteral("folder")));
+        QStringList args = reportArguments(o, QStringLiteral("invoicing"),
+                                           dir.filePath(QStringLiteral("report.xlsx")));
+        for (qsizetype i = 0; i + 1 < change.size(); i += 2) {
+            const QString& what = change[i];
+            QString value = change[i + 1];
+            if (what == QLatin1String("--users")) {
+                QStringList ids;
+                for (const QString& user : value.split(u',', Qt::SkipEmptyParts))
+                    ids << (o.ids.contains(user) ? QString::number(o.ids[user]) : user);
+                value = ids.join(u',');
+            } else if (what == QLatin1String("--out") || what == QLatin1String("location")) {
+                value = dir.filePath(value);
+            }
+            if (what == QLatin1String("kind"))
+                args[1] = value;
+            else if (what == QLatin1String("location"))
+                args.last() = value;
+            else if (const qsizetype at = args.indexOf(what); at >= 0)
+                args[at + 1] = value;
+            else
+                args << what << value;
+        }
+        const QStringList before =
+            dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const qint64 invoicedBefore = o.invoiced();
+
+        const Run run = admin(args);
+        verifyOneLineFailure(run);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(text), qPrintable(run.err));
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(o.invoiced(), invoicedBefore);
+    }
+
     void arguments_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -733,6 +955,11 @@ private slots:
                                       << "Usage: tallyroll-admin create LOCATION";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "out"
                                 << "--demo";
+        QTest::newRow("--help tells of the report")
+            << QStringList{"--help"} << 0 << "out"
+            << "tallyroll-admin report invoicing|activity --from DATE --to DATE";
+        QTest::newRow("--help tells how days are written") << QStringList{"--help"} << 0 << "out"
+                                                           << "yyyy-MM-dd";
         QTest::newRow("unknown command") << QStringList{"drop", "x.mdb"} << -1 << "err"
                                          << "drop";
         QTest::newRow("no location") << QStringList{"create"} << -1 << "err"

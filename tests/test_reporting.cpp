@@ -117,14 +117,46 @@ class TestReporting : public QObject
     }
 
     // The one workbook opened so far, read back.
-    testing::SheetRead openedSheet()
+    testing::WorkbookRead openedBook()
     {
         if (m_opened.size() != 1) {
             QTest::qFail(qPrintable(QStringLiteral("%1 workbooks opened").arg(m_opened.size())),
                          __FILE__, __LINE__);
             return {};
         }
-        return testing::readWorkbook(m_opened.first()).sheets.value(0);
+        return testing::readWorkbook(m_opened.first());
+    }
+    testing::SheetRead openedSheet() { return openedBook().sheets.value(0); }
+
+    // The bars of the invoicing report's chart as "<customer>|<hours>", read through the ranges
+    // the chart names, after checking that its table and chart are what the sheet "Chart" holds.
+    static QStringList chartBars(const testing::WorkbookRead& book)
+    {
+        const qsizetype at = book.sheetNames().indexOf(QStringLiteral("Chart"));
+        if (at < 0)
+            return {};
+        const testing::SheetRead& sheet = book.sheets[at];
+        if (sheet.line(1, 2) != QLatin1String("Customer|Hours") || sheet.charts.size() != 1) {
+            QTest::qFail("the sheet Chart holds no table with one chart", __FILE__, __LINE__);
+            return {};
+        }
+        const testing::ChartRead& chart = sheet.charts.first();
+        if (chart.kind != QLatin1String("barChart") || chart.categories.size() != 1) {
+            QTest::qFail(qPrintable("not one bar chart series: " + chart.kind), __FILE__, __LINE__);
+            return {};
+        }
+        const QStringList names = book.range(chart.categories.first());
+        const QStringList hours = book.range(chart.values.first());
+        QStringList bars;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            bars << names[i] + u'|' + hours.value(i);
+        // The table holds exactly the bars.
+        if (sheet.lastRow != names.size() + 1)
+            QTest::qFail(qPrintable(QStringLiteral("the table has %1 rows for %2 bars")
+                                        .arg(sheet.lastRow - 1)
+                                        .arg(names.size())),
+                         __FILE__, __LINE__);
+        return bars;
     }
 
     QStringList lines(const testing::SheetRead& sheet, int from, int columns)
@@ -232,7 +264,8 @@ private slots:
     void invoicingReportLayout_data()
     {
         QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<QStringList>("rows"); // from row 3, columns A to E
+        QTest::addColumn<QStringList>("rows");  // from row 3, columns A to E
+        QTest::addColumn<QStringList>("chart"); // the bars of the sheet "Chart"
         QTest::newRow("customers, projects and users")
             << QStringList{"p1 a 5",
                            "p1 a 2.5 6",
@@ -246,23 +279,29 @@ private slots:
                            "||||",
                            "Acme|P-1|Alpha|Ann Adams|7.50",
                            "|||Bob Brown|3.00",
-                           "|P-2|Beta|Ann Adams|2.25"};
+                           "|P-2|Beta|Ann Adams|2.25"}
+            << QStringList{"No Customer|1.00", "Acme|12.75"};
         QTest::newRow("sums under 0.001 are left out")
             << QStringList{"p1 a 0.0004", "p2 a 0.0004", "p2 b 0.5"}
-            << QStringList{"||||", "Acme|P-2|Beta|Bob Brown|0.50"};
-        QTest::newRow("only sums under 0.001") << QStringList{"p1 a 0.0004"} << QStringList{};
+            << QStringList{"||||", "Acme|P-2|Beta|Bob Brown|0.50"} << QStringList{"Acme|0.50"};
+        QTest::newRow("only sums under 0.001")
+            << QStringList{"p1 a 0.0004"} << QStringList{} << QStringList{};
         QTest::newRow("a first customer named InitialValue")
-            << QStringList{"p4 a 1"} << QStringList{"|P-4|Delta|Ann Adams|1.00"};
+            << QStringList{"p4 a 1"} << QStringList{"|P-4|Delta|Ann Adams|1.00"}
+            << QStringList{"InitialValue|1.00"};
         QTest::newRow("an absent customer")
-            << QStringList{"p5 b 2"} << QStringList{"|P-5|Epsilon|Bob Brown|2.00"};
-        QTest::newRow("outside the range") << QStringList{"p1 a 1 1", "p1 a 2 31"}
-                                           << QStringList{"||||", "Acme|P-1|Alpha|Ann Adams|3.00"};
+            << QStringList{"p5 b 2"} << QStringList{"|P-5|Epsilon|Bob Brown|2.00"}
+            << QStringList{"No Customer|2.00"};
+        QTest::newRow("outside the range")
+            << QStringList{"p1 a 1 1", "p1 a 2 31"}
+            << QStringList{"||||", "Acme|P-1|Alpha|Ann Adams|3.00"} << QStringList{"Acme|3.00"};
     }
     void invoicingReportLayout()
     {
         TR_REQUIRE_ENGINE();
         QFETCH(QStringList, entries);
         QFETCH(QStringList, rows);
+        QFETCH(QStringList, chart);
         insertEntries(entries);
         m_office->insertTime(m_ids["p1"], m_ids["a"], QDate(2026, 4, 1), 8); // after the range
         openScreen();
@@ -279,7 +318,14 @@ private slots:
         QVERIFY(child<QPushButton>(screen(), "btnInvoicing")->isEnabled());
         QVERIFY(!child<QProgressBar>(screen(), "prgProgress")->isVisible());
         QCOMPARE(m_boxes->shown.size(), 0);
-        const testing::SheetRead sheet = openedSheet();
+        const testing::WorkbookRead book = openedBook();
+        // The report on the first sheet as it always was; the chart beside it, when there are
+        // hours to draw.
+        QCOMPARE(book.sheetNames(),
+                 (chart.isEmpty() ? QStringList{"Sheet1"} : QStringList{"Sheet1", "Chart"}));
+        QCOMPARE(chartBars(book), chart);
+        const testing::SheetRead sheet = book.sheets.value(0);
+        QVERIFY(sheet.charts.isEmpty());
         QCOMPARE(QFileInfo(m_opened.first()).dir().path(), reportsFolder());
         QCOMPARE(sheet.shown(1, 1),
                  "Invoicing Report: Between " + shortDate(First) + " and " + shortDate(Last));
@@ -327,6 +373,28 @@ private slots:
         QCOMPARE(progressText(), QStringLiteral("No Records Returned"));
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(reportFiles(), QStringList());
+    }
+
+    // One bar per customer, in the report's order, each the sum of the hours the report shows
+    // for it; a customer without a name, with or without a value, is one "No Customer".
+    void chartSumsTheHoursPerCustomer()
+    {
+        TR_REQUIRE_ENGINE();
+        insertEntries({"p1 a 0.333", "p1 b 0.333", "p2 a 1.5 6", "p3 b 1", "p5 a 2", "p5 b 0.25",
+                       "p4 a 4", "p1 a 9 9 invoiced"});
+        const QString file = reportingCode::getTimeReport(First, Last);
+        QCOMPARE(m_opened, QStringList{file});
+        const testing::WorkbookRead book = openedBook();
+        QCOMPARE(chartBars(book),
+                 (QStringList{"No Customer|3.25", "Acme|2.16", "InitialValue|4.00"}));
+        const testing::SheetRead& sheet = book.sheets.value(1);
+        const testing::ChartRead& chart = sheet.charts.first();
+        QCOMPARE(chart.direction, QStringLiteral("bar"));
+        QCOMPARE(chart.title, QStringLiteral("Hours per Customer"));
+        QCOMPARE(sheet.cell(2, 2)->kind, QChar(u'n'));
+        QCOMPARE(sheet.cell(2, 2)->format, QStringLiteral("#0.00"));
+        QVERIFY(sheet.cell(1, 1)->bold && sheet.cell(1, 2)->bold);
+        QVERIFY(sheet.widths.value(1) >= QStringLiteral("InitialValue").size());
     }
 
     void twoReportsTwoFiles()

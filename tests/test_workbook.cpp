@@ -30,6 +30,7 @@ private slots:
     void insertedRowMovesTheRowBeingWrittenDown();
     void finishedRowsAreRefusedNotLost();
     void rowsBeyondTheSheetAreRefused();
+    void barChartsDrawATableOfTheirSheet();
     void aFileThatCannotBeWrittenIsReportedInWords();
     void reportsGetFilesOfTheirOwnInTheDocumentsFolder();
     void aReportNothingOpensStaysWithTheMessage();
@@ -220,6 +221,46 @@ void TestWorkbook::rowsBeyondTheSheetAreRefused()
     book.save();
     QCOMPARE(readWorkbook(book.path()).sheets.value(0).shown(Workbook::MaxRows, 1),
              QStringLiteral("last"));
+}
+
+// A chart placed before its table is written (rows stream from the top down) names the table's
+// cells on its own sheet, whatever the sheet is called.
+void TestWorkbook::barChartsDrawATableOfTheirSheet()
+{
+    Workbook book(file(QStringLiteral("chart.xlsx")));
+    book.writeText(1, 1, QStringLiteral("first sheet"));
+    book.addSheet();
+    book.setSheetName(QStringLiteral("Bob's hours"));
+    Workbook::BarChart chart;
+    chart.title = QStringLiteral("Hours per Customer");
+    chart.valueAxis = QStringLiteral("Hours");
+    chart.firstRow = 3;
+    chart.lastRow = 5;
+    chart.categories = 2;
+    chart.values = 4;
+    Workbook::BarChart none = chart;
+    none.lastRow = 2;
+    QVERIFY_THROWS_EXCEPTION(Failure, book.insertBarChart(1, 6, none));
+    book.insertBarChart(1, 6, chart);
+    QVERIFY_THROWS_EXCEPTION(Failure, book.setSheetName(QStringLiteral("Renamed")));
+    for (int row = 3; row <= 5; ++row) {
+        book.writeText(row, 2, QStringLiteral("customer %1").arg(row));
+        book.writeNumber(row, 4, row * 1.5);
+    }
+    book.save();
+
+    const auto read = readWorkbook(book.path());
+    QCOMPARE(read.sheetNames(), (QStringList{"Sheet1", "Bob's hours"}));
+    QVERIFY(read.sheets[0].charts.isEmpty());
+    QCOMPARE(read.sheets[1].charts.size(), 1);
+    const testing::ChartRead& drawn = read.sheets[1].charts.first();
+    QCOMPARE(drawn.kind, QStringLiteral("barChart"));
+    QCOMPARE(drawn.direction, QStringLiteral("bar"));
+    QCOMPARE(drawn.title, chart.title);
+    QCOMPARE(drawn.categories.size(), 1);
+    QCOMPARE(read.range(drawn.categories.first()),
+             (QStringList{"customer 3", "customer 4", "customer 5"}));
+    QCOMPARE(read.range(drawn.values.first()), (QStringList{"4.5", "6", "7.5"}));
 }
 
 void TestWorkbook::aFileThatCannotBeWrittenIsReportedInWords()

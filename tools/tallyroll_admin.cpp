@@ -1,8 +1,10 @@
-// tallyroll-admin: makes new Tallyroll Lite databases.
+// tallyroll-admin: makes new Tallyroll Lite databases and writes the reports of one from the
+// command line.
 
 #include "errors/failure.h"
 #include "platform/platform.h"
 #include "records/program_state.h"
+#include "reporting/reportingCode.h"
 #include "security/clsMD5.h"
 #include "security/firstDatabase.h"
 #include "settings/iniCode.h"
@@ -13,17 +15,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/stat.h>
 
 namespace {
 
 const char* const Usage =
     "Usage: tallyroll-admin create LOCATION [--demo] [--program-folder DIR]\n"
+    "       tallyroll-admin report invoicing|activity --from DATE --to DATE [--users ID,...]\n"
+    "                       --out FILE.xlsx LOCATION [--program-folder DIR]\n"
+    "\n"
+    "create\n"
     "\n"
     "Makes a new, empty Tallyroll Lite database with the four tables and one Super User\n"
     "(\"System Administrator\", initials ADM) whose password is the default password.\n"
@@ -54,9 +64,43 @@ const char* const Usage =
     "\n"
     "The settings file is only read, never written.\n"
     "\n"
+    "report\n"
+    "\n"
+    "Writes the invoicing report or the detailed activity report of the database at LOCATION\n"
+    "(given as for create) to FILE.xlsx: the same workbook the reporting screen writes for the\n"
+    "same days, of the hours not yet invoiced. The invoicing report has a second worksheet,\n"
+    "\"Chart\", with the hours per customer. Nothing is marked invoiced and nothing in the\n"
+    "database changes. Whoever can read the database can run it: no login is asked for.\n"
+    "\n"
+    "  --from DATE, --to DATE the first and the last day of the report, both included, written\n"
+    "                         year-month-day (ISO 8601, yyyy-MM-dd, e.g. 2026-03-31); no\n"
+    "                         other way of writing a day is taken\n"
+    "  --users ID,...         activity only: the report covers these users (their numbers,\n"
+    "                         lngUserID), its title naming them as the screen does; every\n"
+    "                         user named, or no --users at all, is ALL USERS\n"
+    "  --out FILE.xlsx        the workbook written; a file already there is replaced once the\n"
+    "                         new one is whole, and left as it was when writing fails\n"
+    "  --program-folder DIR   the folder whose tallyroll.ini holds the settings the database\n"
+    "                         connection reads (as for create)\n"
+    "\n"
+    "Exit status 0: the workbook was written. 3: the days hold no hours that are not yet\n"
+    "invoiced; no file was written. 1: anything else went wrong (a day that is no day, --from\n"
+    "after --to, an unknown user, a file that cannot be written, a database that does not\n"
+    "open), said in one line on standard error.\n"
+    "\n"
+    "Monthly billing from cron, the month before on the 1st at 06:05 (one line in the\n"
+    "crontab, where a per-cent sign is written \\%):\n"
+    "  5 6 1 * * tallyroll-admin report invoicing --from $(date -d 'last month' +\\%Y-\\%m-01)\n"
+    "  --to $(date -d \"$(date +\\%Y-\\%m-01) -1 day\" +\\%F) --out /srv/billing/invoicing.xlsx\n"
+    "  postgresql://tally@db.office:5432/hours\n"
+    "\n"
     "Every failure is reported as one line on standard error and a non-zero exit status;\n"
     "whatever was made before the failure is removed again, also when the program is\n"
     "interrupted (Ctrl+C, SIGINT or SIGTERM).\n";
+
+// The exit status of a report run over days without hours: nothing is wrong, but nothing was
+// written either.
+constexpr int NoHoursExit = 3;
 
 // One line on standard error, whatever line breaks the engine's message holds.
 int fail(const QString& message)
@@ -102,7 +146,7 @@ bool interrupted()
 // Lets the signal held off end the program, with the exit status a shell expects of it.
 [[noreturn]] void endInterrupted()
 {
-    fail(QStringLiteral("interrupted; nothing was made."));
+    fail(QStringLiteral("interrupted; nothing was made or written."));
     holdOffInterrupts(false);
     std::_Exit(130); // not reached: the signal ends the program first
 }
@@ -225,6 +269,234 @@ QString readDefaultPassword()
     return password;
 }
 
+// ---- report ----------------------------------------------------------------------------------
+
+// A day written yyyy-MM-dd and nothing else.
+std::optional<QDate> isoDay(const QString& text)
+{
+    static const QRegularExpression written(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!written.match(text).hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+// The users of --users: identifiers separated by commas.
+std::optional<QList<qint32>> userIds(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d{1,10}$"));
+    QList<qint32> ids;
+    for (const QString& part : text.split(u',')) {
+        const QString id = part.trimmed();
+        bool ok = number.match(id).hasMatch();
+        const qlonglong value = ok ? id.toLongLong(&ok) : 0;
+        if (!ok || value < 1 || value > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        ids << qint32(value);
+    }
+    return ids;
+}
+
+// Ends a report run that was interrupted, once its unfinished file has been removed.
+struct Interrupted
+{
+};
+
+// The workbook of a report is written to a file of its own beside `target` and put in its place
+// only once it is whole, so that a failure never leaves half a report nor takes an older one.
+class ReportOutput
+{
+public:
+    explicit ReportOutput(const QString& target)
+        : m_target(QFileInfo(target).absoluteFilePath())
+    {}
+    ~ReportOutput()
+    {
+        if (!m_written.isEmpty())
+            QFile::remove(m_written);
+    }
+
+    // The file to write the workbook to (reportingCode removes it when writing fails).
+    QString make()
+    {
+        const QFileInfo target(m_target);
+        QTemporaryFile file(target.dir().filePath(QStringLiteral(".") + target.fileName() +
+                                                  QStringLiteral(".XXXXXX")));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw Failure(Failure::InvalidLocation,
+                          QStringLiteral("cannot write %1: %2")
+                              .arg(QDir::toNativeSeparators(m_target), file.errorString()),
+                          QStringLiteral("tallyroll-admin"));
+        m_written = file.fileName();
+        return m_written;
+    }
+
+    // Puts the written workbook in the place of the target, with the permissions a new file gets
+    // (or those of the file it replaces).
+    void keep()
+    {
+        mode_t mode = 0666;
+        struct stat existing = {};
+        if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0 &&
+            S_ISREG(existing.st_mode)) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        const QByteArray written = QFile::encodeName(m_written);
+        ::chmod(written.constData(), mode);
+        if (std::rename(written.constData(), QFile::encodeName(m_target).constData()) != 0)
+            throw Failure(Failure::InvalidLocation,
+                          QStringLiteral("cannot write %1: %2")
+                              .arg(QDir::toNativeSeparators(m_target),
+                                   QString::fromLocal8Bit(std::strerror(errno))),
+                          QStringLiteral("tallyroll-admin"));
+        m_written.clear();
+    }
+
+    // Removes what was written so far, now.
+    void discard()
+    {
+        if (!m_written.isEmpty())
+            QFile::remove(m_written);
+        m_written.clear();
+    }
+
+private:
+    QString m_target;
+    QString m_written;
+};
+
+int reportCommand(const QStringList& args)
+{
+    const QString kind = args.value(0);
+    const bool invoicing = kind == QLatin1String("invoicing");
+    if (!invoicing && kind != QLatin1String("activity"))
+        return fail(QStringLiteral("report needs invoicing or activity, not \"%1\" (see --help).")
+                        .arg(kind));
+    QString from, to, users, out, location;
+    bool usersGiven = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const auto value = [&](QString& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args.at(++i);
+            return true;
+        };
+        if (a == QLatin1String("--from") || a == QLatin1String("--to") ||
+            a == QLatin1String("--out") || a == QLatin1String("--users") ||
+            a == QLatin1String("--program-folder")) {
+            QString given;
+            if (!value(given))
+                return fail(QStringLiteral("%1 needs a value (see --help).").arg(a));
+            if (a == QLatin1String("--from"))
+                from = given;
+            else if (a == QLatin1String("--to"))
+                to = given;
+            else if (a == QLatin1String("--out"))
+                out = given;
+            else if (a == QLatin1String("--users")) {
+                users = given;
+                usersGiven = true;
+            } else {
+                platform::setProgramFolder(QDir(given).absolutePath());
+                platform::setInstalledLayout(false);
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return fail(QStringLiteral("unknown option %1 (see --help).").arg(a));
+        } else if (location.isEmpty()) {
+            location = a;
+        } else {
+            return fail(QStringLiteral("unexpected argument %1 (see --help).").arg(a));
+        }
+    }
+    if (from.isEmpty() || to.isEmpty())
+        return fail(QStringLiteral("report needs --from and --to (see --help)."));
+    const std::optional<QDate> start = isoDay(from);
+    if (!start)
+        return fail(QStringLiteral("--from %1 is not a day written yyyy-MM-dd.").arg(from));
+    const std::optional<QDate> end = isoDay(to);
+    if (!end)
+        return fail(QStringLiteral("--to %1 is not a day written yyyy-MM-dd.").arg(to));
+    if (*start > *end)
+        return fail(QStringLiteral("--from %1 is after --to %2.").arg(from, to));
+    std::optional<QList<qint32>> ids;
+    if (usersGiven) {
+        if (invoicing)
+            return fail(QStringLiteral("--users is for the activity report only."));
+        ids = userIds(users);
+        if (!ids)
+            return fail(
+                QStringLiteral("--users %1 is not a list of user numbers such as 3,7.").arg(users));
+    }
+    if (out.isEmpty())
+        return fail(QStringLiteral("report needs --out FILE.xlsx (see --help)."));
+    if (location.isEmpty())
+        return fail(QStringLiteral("report needs a database location (see --help)."));
+    if (!QDir(platform::programFolder()).exists())
+        return fail(
+            QStringLiteral("the program folder %1 does not exist.").arg(platform::programFolder()));
+
+    ProgramState programState;
+    DeskScope desk(programState);
+    ReportOutput output(out);
+    reportingCode::Outcome outcome;
+    try {
+        programState.cnnMain.open(location);
+        programState.strConnectionString = location;
+        globalCode::defineCommandObjects();
+        reportingCode::UserChoice choice;
+        if (ids)
+            choice = reportingCode::chooseUsers(*ids);
+        // An interrupt is taken between rows, where the unfinished file can be removed.
+        holdOffInterrupts(true);
+        reportingCode::Progress progress;
+        progress.step = [](qint64, qint64) {
+            if (interrupted())
+                throw Interrupted();
+        };
+        const reportingCode::OutputFile file = [&] { return output.make(); };
+        outcome = invoicing ? reportingCode::writeTimeReport(*start, *end, file, progress)
+                            : reportingCode::writeDetailedTimeReport(*start, *end, choice, file,
+                                                                     progress);
+        if (interrupted())
+            throw Interrupted();
+        if (outcome.kind == reportingCode::Outcome::Written)
+            output.keep();
+    } catch (const Interrupted&) {
+        output.discard();
+        programState.cnnMain.close();
+        endInterrupted();
+    } catch (const Failure& f) {
+        return fail(f.description());
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    programState.cnnMain.close();
+    switch (outcome.kind) {
+    case reportingCode::Outcome::Written:
+        break;
+    case reportingCode::Outcome::NoHours:
+        fail(outcome.message + u'.');
+        return NoHoursExit;
+    case reportingCode::Outcome::TooManyRows:
+    case reportingCode::Outcome::NoUsers:
+        return fail(outcome.message);
+    }
+    QTextStream(stdout) << "Wrote the " << (invoicing ? "invoicing" : "detailed activity")
+                        << " report of " << start->toString(Qt::ISODate) << " to "
+                        << end->toString(Qt::ISODate) << " to "
+                        << QDir::toNativeSeparators(QFileInfo(out).absoluteFilePath()) << '.'
+                        << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -239,6 +511,8 @@ int main(int argc, char* argv[])
         QTextStream(args.isEmpty() ? stderr : stdout) << Usage;
         return args.isEmpty() ? 2 : 0;
     }
+    if (args.first() == QLatin1String("report"))
+        return reportCommand(args.mid(1));
     bool demo = false;
     QString location;
     QString command;

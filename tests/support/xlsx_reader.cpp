@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 namespace testing {
 namespace {
@@ -52,8 +54,27 @@ for ws in book.worksheets:
     for key, dim in ws.row_dimensions.items():
         if dim.customFormat:
             rows[str(key)] = {'b': bool(dim.font.b), 's': float(dim.font.sz or 11)}
+    charts = []
+    for ch in getattr(ws, '_charts', []):
+        def ref(source):
+            if source is None:
+                return ''
+            for kind in ('numRef', 'strRef'):
+                r = getattr(source, kind, None)
+                if r is not None and r.f:
+                    return r.f
+            return ''
+        title = ''
+        try:
+            title = ''.join(r.t for p in ch.title.tx.rich.p for r in (p.r or []))
+        except AttributeError:
+            pass
+        charts.append({'kind': ch.tagname, 'dir': getattr(ch, 'barDir', '') or '',
+                       'title': title,
+                       'cat': [ref(s.cat) for s in ch.series],
+                       'val': [ref(s.val) for s in ch.series]})
     sheets.append({'name': ws.title, 'last': last, 'cells': cells, 'widths': widths,
-                   'rows': rows})
+                   'rows': rows, 'charts': charts})
 print(json.dumps(sheets))
 )PY";
 
@@ -82,6 +103,77 @@ QString SheetRead::line(int row, int columns) const
     for (int column = 1; column <= columns; ++column)
         values << shown(row, column);
     return values.join(u'|');
+}
+
+QStringList WorkbookRead::sheetNames() const
+{
+    QStringList names;
+    for (const SheetRead& sheet : sheets)
+        names << sheet.name;
+    return names;
+}
+
+QStringList WorkbookRead::range(const QString& reference) const
+{
+    static const QRegularExpression parts(
+        QStringLiteral("^'?(.*?)'?!\\$([A-Z]+)\\$(\\d+)(?::\\$([A-Z]+)\\$(\\d+))?$"));
+    const QRegularExpressionMatch m = parts.match(reference);
+    if (!m.hasMatch())
+        return {};
+    const auto column = [](const QString& letters) {
+        int n = 0;
+        for (QChar c : letters)
+            n = n * 26 + (c.unicode() - 'A' + 1);
+        return n;
+    };
+    const QString name = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    for (const SheetRead& sheet : sheets) {
+        if (sheet.name != name)
+            continue;
+        QStringList shown;
+        // A range of one cell is named by that cell alone.
+        const bool one = m.captured(4).isEmpty();
+        const int lastRow = (one ? m.captured(3) : m.captured(5)).toInt();
+        const int lastColumn = column(one ? m.captured(2) : m.captured(4));
+        for (int row = m.captured(3).toInt(); row <= lastRow; ++row)
+            for (int col = column(m.captured(2)); col <= lastColumn; ++col)
+                shown << sheet.shown(row, col);
+        return shown;
+    }
+    return {};
+}
+
+QStringList WorkbookRead::describe() const
+{
+    QStringList lines;
+    for (const SheetRead& sheet : sheets) {
+        lines << QStringLiteral("sheet %1, last row %2").arg(sheet.name).arg(sheet.lastRow);
+        QList<quint64> keys = sheet.cells.keys();
+        std::sort(keys.begin(), keys.end());
+        for (quint64 key : keys) {
+            const CellRead& c = sheet.cells[key];
+            lines << QStringLiteral("  R%1C%2 %3 %4 bold=%5 size=%6 format=%7")
+                         .arg(key >> 32)
+                         .arg(key & 0xffffffffu)
+                         .arg(c.kind)
+                         .arg(c.shown)
+                         .arg(c.bold)
+                         .arg(c.size)
+                         .arg(c.format);
+        }
+        for (auto it = sheet.widths.cbegin(); it != sheet.widths.cend(); ++it)
+            lines << QStringLiteral("  width %1 = %2").arg(it.key()).arg(it.value());
+        for (auto it = sheet.boldRows.cbegin(); it != sheet.boldRows.cend(); ++it)
+            lines << QStringLiteral("  row %1 bold=%2 size=%3")
+                         .arg(it.key())
+                         .arg(it.value())
+                         .arg(sheet.rowSizes.value(it.key()));
+        for (const ChartRead& chart : sheet.charts)
+            lines << QStringLiteral("  chart %1 %2 \"%3\" %4 %5")
+                         .arg(chart.kind, chart.direction, chart.title, chart.categories.join(u','),
+                              chart.values.join(u','));
+    }
+    return lines;
 }
 
 WorkbookRead readWorkbook(const QString& path)
@@ -126,6 +218,18 @@ WorkbookRead readWorkbook(const QString& path)
             const QJsonObject r = it.value().toObject();
             sheet.boldRows.insert(it.key().toInt(), r.value(QStringLiteral("b")).toBool());
             sheet.rowSizes.insert(it.key().toInt(), r.value(QStringLiteral("s")).toDouble());
+        }
+        for (const QJsonValue& c : o.value(QStringLiteral("charts")).toArray()) {
+            const QJsonObject co = c.toObject();
+            ChartRead chart;
+            chart.kind = co.value(QStringLiteral("kind")).toString();
+            chart.direction = co.value(QStringLiteral("dir")).toString();
+            chart.title = co.value(QStringLiteral("title")).toString();
+            for (const QJsonValue& ref : co.value(QStringLiteral("cat")).toArray())
+                chart.categories << ref.toString();
+            for (const QJsonValue& ref : co.value(QStringLiteral("val")).toArray())
+                chart.values << ref.toString();
+            sheet.charts << chart;
         }
         read.sheets << sheet;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a written .xlsx back with a real reader (python3 with openpyxl), so that tests see a
 // workbook as a spreadsheet program sees it: values and their kinds, what each cell shows, fonts,
-// number formats, column widths.
+// number formats, column widths, charts.
 
 #include <QHash>
 #include <QList>
@@ -21,6 +21,16 @@ struct CellRead
     QString format; // the number format
 };
 
+// A chart on a worksheet: its kind and the ranges of its series as the file names them.
+struct ChartRead
+{
+    QString kind;      // "barChart", "lineChart" ...
+    QString direction; // of a bar chart: "bar" (across) or "col" (upright)
+    QString title;
+    QStringList categories; // per series: "Chart!$A$2:$A$7"
+    QStringList values;
+};
+
 struct SheetRead
 {
     QString name;
@@ -29,6 +39,7 @@ struct SheetRead
     QMap<int, double> widths;   // columns given a width, from 1
     QMap<int, bool> boldRows;   // rows given a format of their own: bold or not
     QMap<int, double> rowSizes; // their font size
+    QList<ChartRead> charts;
 
     const CellRead* cell(int row, int column) const;
     QString shown(int row, int column) const; // "" when empty
@@ -39,6 +50,14 @@ struct SheetRead
 struct WorkbookRead
 {
     QList<SheetRead> sheets;
+
+    QStringList sheetNames() const;
+    // The shown values of a range such as "Chart!$A$2:$A$7" or "'My sheet'!$B$2:$B$3", row by
+    // row; an empty list when it names no sheet of the workbook.
+    QStringList range(const QString& reference) const;
+    // Everything read, one line per sheet, cell, width, row format and chart: two workbooks
+    // that look the same give the same lines.
+    QStringList describe() const;
 };
 
 // Reads the workbook at path; fails the running test when it cannot be read.
