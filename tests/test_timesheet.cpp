@@ -11,6 +11,7 @@
 #include "timesheet/favorites.h"
 #include "timesheet/gui/frmTimeSheetNew.h"
 #include "timesheet/gui/taskTimer.h"
+#include "timesheet/gui/timeLists.h"
 #include "timesheet/gui/weekStrip.h"
 #include "timesheet/timesheetCode.h"
 
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -1202,6 +1204,51 @@ private slots:
                 shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(shown, (QStringList{"&Add Time", "&DeleteTime", "-", "Add to Favorites", "-"}));
     }
+    // The week strip sits between the calendar's row and the day's frame without breaking the
+    // screen's layout: the frame fills the height below the strip and the screen's width, Help and
+    // Exit stay at the right edge, the total under the list's right end, and the columns share the
+    // list's width 29:50:20.
+    void layoutFollowsTheScreensSize_data()
+    {
+        QTest::addColumn<QSize>("size"); // of the main window
+        QTest::newRow("small") << QSize(900, 700);
+        QTest::newRow("large") << QSize(1500, 1200);
+    }
+    void layoutFollowsTheScreensSize()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QSize, size);
+        openTimesheet();
+        QWidget* s = screen();
+        // The screen is maximised in the main window: the main window's size sets its size.
+        main().resize(size);
+        QApplication::sendPostedEvents();
+        if (s->parentWidget() && s->parentWidget()->layout())
+            s->parentWidget()->layout()->activate();
+        s->layout()->activate();
+        const auto at = [s](const char* name) {
+            QWidget* w = child<QWidget>(s, name);
+            return QRect(w->mapTo(s, QPoint(0, 0)), w->size());
+        };
+        const QRect calendarRow = at("mvwMain").united(at("fraTaskTimer"));
+        const QRect strip = at("weekStrip");
+        const QRect frame = at("fraTimesheet");
+        const int margin = 20;
+        QVERIFY(s->width() > size.width() - 100 && s->height() > size.height() - 200);
+        QVERIFY(strip.top() > calendarRow.bottom() && strip.top() - calendarRow.bottom() < margin);
+        QVERIFY(frame.top() > strip.bottom() && frame.top() - strip.bottom() < margin);
+        QVERIFY(s->height() - frame.bottom() < margin);
+        QVERIFY(s->width() - frame.right() < margin && s->width() - strip.right() < margin);
+        QVERIFY(s->width() - at("btnExit").right() < margin);
+        QVERIFY(qAbs(at("lblTimeTotal").right() - at("lvwTimes").right()) < margin);
+        QVERIFY(at("lblTimeTotal").top() > at("lvwTimes").bottom());
+        QVERIFY(frame.bottom() - at("lblTimeTotal").bottom() < margin);
+        const int width = list()->viewport()->width();
+        QCOMPARE(list()->columnWidth(timesheetCode::ProjectColumn), width * 29 / 100);
+        QCOMPARE(list()->columnWidth(timesheetCode::DescriptionColumn), width * 50 / 100);
+        QCOMPARE(list()->columnWidth(timesheetCode::HoursColumn), width * 20 / 100);
+    }
+
     // ---- keyboard and screen readers
     // -------------------------------------------------------------
 
