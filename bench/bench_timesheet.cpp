@@ -1,8 +1,9 @@
 // tallyroll-bench-timesheet: opens the timesheet through the real screen code (offscreen) for the
 // busiest user of a large office (made by tallyroll-bench-generate) on that user's busiest day,
 // and times what the user waits for: the screen with the day's entries and the month's bold days,
-// another day clicked, and another month turned to. Each is counted in queries too, as the engine
-// sees them (SQLite's statement trace, or the messages libpq sends to a PostgreSQL server).
+// another day clicked, the week strip and the missing days read again (as after every write), and
+// another month turned to. Each is counted in queries too, as the engine sees them (SQLite's
+// statement trace, or the messages libpq sends to a PostgreSQL server).
 
 #include "app/gui/application.h"
 #include "app/gui/frmMDIMain.h"
@@ -37,14 +38,17 @@ const char* const Usage =
     "Usage: tallyroll-bench-timesheet LOCATION [--rounds N]\n"
     "\n"
     "Opens the timesheet on the office database at LOCATION for its busiest user on that user's\n"
-    "busiest day: the day's entries and the month's bold days; then clicks another day and turns\n"
-    "the calendar to another month. Each runs --rounds times (3 unless given); the best counts.\n"
+    "busiest day: the day's entries, the week strip and the month's bold and missing days; then\n"
+    "clicks another day, reads the week strip and the missing days again and turns the calendar\n"
+    "to another month. Each runs --rounds times (3 unless given); the best counts.\n"
     "\n"
-    "Goals: opening under 50 ms with at most 5 queries. The exit status is 3 when a goal is\n"
-    "missed.\n";
+    "Goals: opening under 50 ms with at most 5 queries; the week strip and the missing days\n"
+    "under 10 ms with one query each. The exit status is 3 when a goal is missed.\n";
 
 constexpr double OpenGoalMs = 50.0;
 constexpr int QueryGoal = 5;
+constexpr double MarksGoalMs = 10.0;
+constexpr int MarksQueryGoal = 2;
 
 // A clock that stands on the busy day and lets the splash screen go at once.
 class BenchClock : public platform::Clock
@@ -237,7 +241,15 @@ int benchmark(const QString& location, int rounds)
                            [&] { calendar->setSelectedDate(day.addDays((++flip % 2) ? -1 : 0)); });
     results.push_back(other);
 
-    // 3. The calendar turned to another month: its bold days.
+    // 3. The week strip and the calendar's bold and missing days read again, as after a write.
+    Result marks = measure(QStringLiteral("week strip and missing days"), rounds, counter,
+                           [&] { screen->refreshMarks(); });
+    marks.met = marks.ms < MarksGoalMs && marks.queries <= MarksQueryGoal;
+    marks.note =
+        QStringLiteral("goal under %1 ms, at most %2 queries").arg(MarksGoalMs).arg(MarksQueryGoal);
+    results.push_back(marks);
+
+    // 4. The calendar turned to another month: its bold days.
     Result month = measure(QStringLiteral("another month's bold days"), rounds, counter, [&] {
         ++flip;
         const QDate shown = day.addMonths(flip % 2 ? -1 : 0);

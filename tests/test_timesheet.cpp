@@ -11,6 +11,8 @@
 #include "timesheet/favorites.h"
 #include "timesheet/gui/frmTimeSheetNew.h"
 #include "timesheet/gui/taskTimer.h"
+#include "timesheet/gui/timeLists.h"
+#include "timesheet/gui/weekStrip.h"
 #include "timesheet/timesheetCode.h"
 
 #include <QAbstractButton>
@@ -19,13 +21,17 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using testing::child;
@@ -140,6 +146,41 @@ class TestTimesheet : public QObject
     bool bold(const QDate& day)
     {
         return calendar()->dateTextFormat(day).fontWeight() == QFont::Bold;
+    }
+
+    WeekStrip* strip() { return child<WeekStrip>(screen(), "weekStrip"); }
+    // The strip's buttons as "caption|hours", the shown one (pressed and bold) in brackets.
+    QStringList stripDays()
+    {
+        QStringList days;
+        for (int i = 0; i < WeekStrip::Days; ++i) {
+            const QPushButton* button = strip()->dayButton(i);
+            QString text = button->text().replace('\n', '|');
+            if (button->isChecked() && button->font().bold())
+                text = '[' + text + ']';
+            else if (button->isChecked() || button->font().bold())
+                text = '?' + text; // half highlighted
+            days << text;
+        }
+        return days;
+    }
+
+    // The tool tip the calendar's grid shows over a day of its page.
+    QString calendarToolTip(const QDate& day)
+    {
+        auto* view = calendar()->findChild<QTableView*>();
+        if (!view)
+            return "no view";
+        const QDate first = timesheetCode::firstShownDay(
+            calendar()->yearShown(), calendar()->monthShown(), calendar()->firstDayOfWeek());
+        const qint64 cell = first.daysTo(day);
+        // Row 0 holds the week days' names.
+        const QRect rect = view->visualRect(view->model()->index(int(cell / 7) + 1, int(cell % 7)));
+        QHelpEvent help(QEvent::ToolTip, rect.center(),
+                        view->viewport()->mapToGlobal(rect.center()));
+        QToolTip::hideText();
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 
     double storedHours(qint32 id)
@@ -339,14 +380,19 @@ private slots:
         TR_REQUIRE_ENGINE();
         openTimesheet();
         QVERIFY(!bold(Today));
+        QCOMPARE(stripDays().at(3), QStringLiteral("[Thu 5 Mar|0 hrs]"));
         QVERIFY(!addThroughDialog({0, "New work", "2"}));
         QVERIFY(bold(Today));
+        QCOMPARE(stripDays().at(3), QStringLiteral("[Thu 5 Mar|2 hrs]"));
+        QCOMPARE(label("lblWeekTotal"), QStringLiteral("2 hrs"));
         const qint32 id = m_office->scalar("SELECT max(\"lngID\") FROM \"Times\"").toInt();
         pick(id);
         m_boxes->answers.enqueue(platform::Answer::Yes);
         press(Qt::Key_Delete);
         QCOMPARE(timesCount(), 0);
         QVERIFY(!bold(Today));
+        QCOMPARE(stripDays().at(3), QStringLiteral("[Thu 5 Mar|0 hrs]"));
+        QCOMPARE(label("lblWeekTotal"), QStringLiteral("0 hrs"));
     }
 
     void newEntryIsWrittenOnTheShownDay()
@@ -444,6 +490,122 @@ private slots:
         QCOMPARE(column(2), (QStringList{"10.00", "9.50", "2.00"}));
         click(1);
         QCOMPARE(column(1), (QStringList{"a", "b", "c"}));
+    }
+
+    // ---- the week at a glance and the missing days ---------------------------------------------
+
+    void weekStripShowsTheUsersWeek_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QString>("total");
+        // Ann: Sunday 1 March 3, Monday 2 1.5 + 0.25, Thursday 5 2, Sunday 8 1, Monday 9 5.
+        QTest::newRow("Monday first")
+            << QLocale::c()
+            << QStringList{"Mon 2 Mar|1.75 hrs", "Tue 3 Mar|0 hrs", "Wed 4 Mar|0 hrs",
+                           "[Thu 5 Mar|2 hrs]",  "Fri 6 Mar|0 hrs", "Sat 7 Mar|0 hrs",
+                           "Sun 8 Mar|1 hrs"}
+            << "4.75 hrs";
+        QTest::newRow("Sunday first")
+            << QLocale(QLocale::English, QLocale::UnitedStates)
+            << QStringList{"Sun 3/1|3 hrs",   "Mon 3/2|1.75 hrs", "Tue 3/3|0 hrs", "Wed 3/4|0 hrs",
+                           "[Thu 3/5|2 hrs]", "Fri 3/6|0 hrs",    "Sat 3/7|0 hrs"}
+            << "6.75 hrs";
+    }
+    void weekStripShowsTheUsersWeek()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, days);
+        QFETCH(QString, total);
+        QLocale::setDefault(locale);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 1), 3);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 2), 1.5);
+        m_office->insertTime(m_beta, m_ann, QDate(2026, 3, 2), 0.25);
+        m_office->insertTime(m_alpha, m_ann, Today, 2);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 8), 1);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 9), 5); // the next week
+        m_office->insertTime(m_alpha, m_bob, QDate(2026, 3, 3), 4); // Bob's
+        m_office->insertTime(m_alpha, m_bob, Today, 4);             // Bob's
+        openTimesheet();
+        QCOMPARE(stripDays(), days);
+        QCOMPARE(label("lblWeekTotal"), total);
+        // A screen reader hears the whole day and its hours.
+        QCOMPARE(strip()->dayButton(days.indexOf(QRegularExpression("^\\[.*")))->accessibleName(),
+                 timesheetCode::dayCaption(Today) + ", 2 hrs");
+    }
+
+    void weekStripClickShowsTheDay()
+    {
+        TR_REQUIRE_ENGINE();
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 2), 1.5, false, "Monday's");
+        m_office->insertTime(m_alpha, m_ann, Today, 2, false, "Thursday's");
+        openTimesheet();
+        strip()->dayButton(0)->click();
+        QCOMPARE(calendar()->selectedDate(), QDate(2026, 3, 2));
+        QCOMPARE(state().datShownDate, QDate(2026, 3, 2));
+        QCOMPARE(rows(), QStringList{"P-100 Alpha|Monday's|1.50"});
+        QCOMPARE(child<QGroupBox>(screen(), "fraTimesheet")->title(),
+                 timesheetCode::dayCaption(QDate(2026, 3, 2)));
+        QCOMPARE(stripDays().mid(0, 4), (QStringList{"[Mon 2 Mar|1.5 hrs]", "Tue 3 Mar|0 hrs",
+                                                     "Wed 4 Mar|0 hrs", "Thu 5 Mar|2 hrs"}));
+        // The shown day clicked again stays shown and highlighted.
+        strip()->dayButton(0)->click();
+        QCOMPARE(stripDays().at(0), QStringLiteral("[Mon 2 Mar|1.5 hrs]"));
+        QCOMPARE(rows(), QStringList{"P-100 Alpha|Monday's|1.50"});
+        // A day of another week from the calendar moves the strip there.
+        showDay(QDate(2026, 3, 10));
+        QCOMPARE(stripDays().at(1), QStringLiteral("[Tue 10 Mar|0 hrs]"));
+        QCOMPARE(label("lblWeekTotal"), QStringLiteral("0 hrs"));
+    }
+
+    void missingDaysArePastEmptyWorkingDays_data()
+    {
+        QTest::addColumn<int>("month"); // the calendar's page in 2026
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("missing");
+        // Ann's first entry is on Wednesday 25 February; today is Thursday 5 March.
+        QTest::newRow("past empty weekday") << 3 << QDate(2026, 3, 3) << true;
+        QTest::newRow("only another user's entry") << 3 << QDate(2026, 3, 4) << true;
+        QTest::newRow("today") << 3 << Today << false;
+        QTest::newRow("future") << 3 << QDate(2026, 3, 6) << false;
+        QTest::newRow("with an entry") << 3 << QDate(2026, 3, 2) << false;
+        QTest::newRow("weekend") << 3 << QDate(2026, 3, 1) << false;
+        QTest::newRow("the first entry's day") << 2 << QDate(2026, 2, 25) << false;
+        QTest::newRow("after the first entry") << 2 << QDate(2026, 2, 26) << true;
+        QTest::newRow("before the first entry") << 2 << QDate(2026, 2, 24) << false;
+        QTest::newRow("another month's day on the page") << 3 << QDate(2026, 2, 26) << false;
+    }
+    void missingDaysArePastEmptyWorkingDays()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(int, month);
+        QFETCH(QDate, day);
+        QFETCH(bool, missing);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 2, 25), 1);
+        m_office->insertTime(m_alpha, m_ann, QDate(2026, 3, 2), 1);
+        m_office->insertTime(m_alpha, m_bob, QDate(2026, 3, 4), 1);
+        m_office->insertTime(m_alpha, m_bob, QDate(2026, 2, 20), 1); // Bob starts earlier
+        openTimesheet();
+        calendar()->setCurrentPage(2026, month);
+        const QTextCharFormat format = calendar()->dateTextFormat(day);
+        QCOMPARE(format.fontUnderline(), missing);
+        QCOMPARE(format.foreground().color() == QColor(0xA8, 0x4A, 0x00), missing);
+        QCOMPARE(calendarToolTip(day),
+                 missing ? QStringLiteral("No time recorded") : calendar()->toolTip());
+        // The bold days stay as they are.
+        QCOMPARE(bold(QDate(2026, month, month == 3 ? 2 : 25)), true);
+    }
+
+    // A user without any entry has no missing days: the days before the first entry never count.
+    void noEntriesNoMissingDays()
+    {
+        TR_REQUIRE_ENGINE();
+        m_office->insertTime(m_alpha, m_bob, QDate(2026, 2, 2), 1);
+        openTimesheet();
+        for (QDate day(2026, 3, 1); day < Today; day = day.addDays(1))
+            QVERIFY2(!calendar()->dateTextFormat(day).fontUnderline(),
+                     qPrintable(day.toString(Qt::ISODate)));
     }
 
     // ---- the time entry dialog
@@ -681,6 +843,7 @@ private slots:
         QCOMPARE(rows(), QStringList{"P-100 Alpha|Timed work|0.50"});
         QCOMPARE(label("lblCurrentTime"), QStringLiteral("0.50"));
         QCOMPARE(label("lblTimeTotal"), QStringLiteral("0.5 hrs"));
+        QCOMPARE(label("lblWeekTotal"), QStringLiteral("0.5 hrs"));
         QVERIFY(qAbs(storedHours(id) - 0.5) < 0.001);
     }
 
@@ -1041,6 +1204,51 @@ private slots:
                 shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(shown, (QStringList{"&Add Time", "&DeleteTime", "-", "Add to Favorites", "-"}));
     }
+    // The week strip sits between the calendar's row and the day's frame without breaking the
+    // screen's layout: the frame fills the height below the strip and the screen's width, Help and
+    // Exit stay at the right edge, the total under the list's right end, and the columns share the
+    // list's width 29:50:20.
+    void layoutFollowsTheScreensSize_data()
+    {
+        QTest::addColumn<QSize>("size"); // of the main window
+        QTest::newRow("small") << QSize(900, 700);
+        QTest::newRow("large") << QSize(1500, 1200);
+    }
+    void layoutFollowsTheScreensSize()
+    {
+        TR_REQUIRE_ENGINE();
+        QFETCH(QSize, size);
+        openTimesheet();
+        QWidget* s = screen();
+        // The screen is maximised in the main window: the main window's size sets its size.
+        main().resize(size);
+        QApplication::sendPostedEvents();
+        if (s->parentWidget() && s->parentWidget()->layout())
+            s->parentWidget()->layout()->activate();
+        s->layout()->activate();
+        const auto at = [s](const char* name) {
+            QWidget* w = child<QWidget>(s, name);
+            return QRect(w->mapTo(s, QPoint(0, 0)), w->size());
+        };
+        const QRect calendarRow = at("mvwMain").united(at("fraTaskTimer"));
+        const QRect strip = at("weekStrip");
+        const QRect frame = at("fraTimesheet");
+        const int margin = 20;
+        QVERIFY(s->width() > size.width() - 100 && s->height() > size.height() - 200);
+        QVERIFY(strip.top() > calendarRow.bottom() && strip.top() - calendarRow.bottom() < margin);
+        QVERIFY(frame.top() > strip.bottom() && frame.top() - strip.bottom() < margin);
+        QVERIFY(s->height() - frame.bottom() < margin);
+        QVERIFY(s->width() - frame.right() < margin && s->width() - strip.right() < margin);
+        QVERIFY(s->width() - at("btnExit").right() < margin);
+        QVERIFY(qAbs(at("lblTimeTotal").right() - at("lvwTimes").right()) < margin);
+        QVERIFY(at("lblTimeTotal").top() > at("lvwTimes").bottom());
+        QVERIFY(frame.bottom() - at("lblTimeTotal").bottom() < margin);
+        const int width = list()->viewport()->width();
+        QCOMPARE(list()->columnWidth(timesheetCode::ProjectColumn), width * 29 / 100);
+        QCOMPARE(list()->columnWidth(timesheetCode::DescriptionColumn), width * 50 / 100);
+        QCOMPARE(list()->columnWidth(timesheetCode::HoursColumn), width * 20 / 100);
+    }
+
     // ---- keyboard and screen readers
     // -------------------------------------------------------------
 
@@ -1048,8 +1256,10 @@ private slots:
     {
         TR_REQUIRE_ENGINE();
         openTimesheet();
-        checkKeyboardAndNames(screen(), {"mvwMain", "btnNewTime", "btnEditTime", "btnDeleteTime",
-                                         "lvwTimes", "btnStopTimer", "btnHelp", "btnExit"});
+        checkKeyboardAndNames(screen(), {"mvwMain", "btnWeekDay1", "btnWeekDay2", "btnWeekDay3",
+                                         "btnWeekDay4", "btnWeekDay5", "btnWeekDay6", "btnWeekDay7",
+                                         "btnNewTime", "btnEditTime", "btnDeleteTime", "lvwTimes",
+                                         "btnStopTimer", "btnHelp", "btnExit"});
         QCOMPARE(child<QToolButton>(screen(), "btnNewTime")->accessibleName(),
                  QStringLiteral("Add a new time"));
         ModalDriver dialog("frmTime", [](QWidget* w) {

@@ -5,6 +5,8 @@
 #include "store/commands.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace timesheetCode {
@@ -81,23 +83,89 @@ QList<DayEntry> timesOfDay(qint32 userID, const QDate& day)
     return entries;
 }
 
-QSet<QDate> daysWithTimes(qint32 userID, const QDate& first, const QDate& last)
+CalendarDays daysWithTimes(qint32 userID, const QDate& first, const QDate& last)
 {
+    // The page's days with entries, then one row with the user's first day (kind 1).
+    Command command = globalCode::oneOffCommand(QStringLiteral(
+        "SELECT \"datDate\", 0 AS \"intKind\" FROM \"Times\" WHERE \"lngUserID\" = ? AND "
+        "\"datDate\" >= ? AND \"datDate\" <= ? GROUP BY \"datDate\" UNION ALL SELECT "
+        "min(\"datDate\"), 1 FROM \"Times\" WHERE \"lngUserID\" = ?"));
+    command.setParameter(0, userID);
+    command.setParameter(1, first);
+    command.setParameter(2, last);
+    command.setParameter(3, userID);
+    Recordset rs = command.open();
+    CalendarDays days;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QDate day = rs.value(QStringLiteral("datDate")).toDate();
+        if (!day.isValid())
+            continue;
+        if (rs.value(QStringLiteral("intKind")).toInt() == 1)
+            days.firstEntry = day;
+        else
+            days.withTimes.insert(day);
+    }
+    rs.close();
+    return days;
+}
+
+QList<QDate> missingDays(const CalendarDays& days, int year, int month, const QDate& today)
+{
+    QList<QDate> missing;
+    if (!days.firstEntry.isValid())
+        return missing;
+    const QDate first(year, month, 1);
+    for (QDate day = std::max(first, days.firstEntry);
+         day.isValid() && day.month() == month && day < today; day = day.addDays(1))
+        if (day.dayOfWeek() <= Qt::Friday && !days.withTimes.contains(day))
+            missing.append(day);
+    return missing;
+}
+
+QDate weekStart(const QDate& day, int firstDayOfWeek)
+{
+    return day.addDays(-((day.dayOfWeek() - firstDayOfWeek + 7) % 7));
+}
+
+WeekHours hoursOfWeek(qint32 userID, const QDate& first)
+{
+    // The entries' hours come back one by one: each day's total adds the hours as the list shows
+    // them, so the strip and the day's total never differ by a rounding.
+    const QDate last = first.addDays(6);
     Command command = globalCode::oneOffCommand(
-        QStringLiteral("SELECT DISTINCT \"datDate\" FROM \"Times\" WHERE \"lngUserID\" = ? AND "
-                       "\"datDate\" >= ? AND \"datDate\" <= ?"));
+        QStringLiteral("SELECT \"datDate\", \"dblHours\" FROM \"Times\" WHERE \"lngUserID\" = ? "
+                       "AND \"datDate\" >= ? AND \"datDate\" <= ?"));
     command.setParameter(0, userID);
     command.setParameter(1, first);
     command.setParameter(2, last);
     Recordset rs = command.open();
-    QSet<QDate> days;
+    WeekHours week;
+    week.first = first;
+    week.days.fill(0, 7);
     for (; !rs.eof(); rs.moveNext()) {
-        const QDate day = rs.value(QStringLiteral("datDate")).toDate();
-        if (day.isValid())
-            days.insert(day);
+        const qint64 offset = first.daysTo(rs.value(QStringLiteral("datDate")).toDate());
+        if (offset < 0 || offset > 6)
+            continue;
+        const float hours = records::hoursField(rs, QStringLiteral("dblHours"));
+        week.days[offset] += readNumber(formatHours(hours)).value_or(0);
     }
     rs.close();
-    return days;
+    for (double day : week.days)
+        week.total += day;
+    return week;
+}
+
+QString weekDayCaption(const QDate& day)
+{
+    // The short date's format without the year and the separator that joins it.
+    static const QRegularExpression year(QStringLiteral("[^dMy]*y+[^dMy]*$|^[^dMy]*y+[^dMy]*"));
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    format.remove(year);
+    if (format.isEmpty())
+        format = QStringLiteral("d");
+    return locale.dayName(day.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(day, format);
 }
 
 QString getProjectLabel(qint32 projectID)

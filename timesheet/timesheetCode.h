@@ -25,10 +25,38 @@ struct DayEntry
 // One query (through the executor, so with its login check) answers the entries and their labels.
 QList<DayEntry> timesOfDay(qint32 userID, const QDate& day);
 
-// The days from first to last (inclusive) on which the user has at least one entry: one query
-// for the whole range. It runs without the executor's login check, as the calendar's question
+// What the calendar marks on a page: the days from first to last (inclusive) on which the user
+// has at least one entry, and the day of the user's first entry ever (invalid when there is none).
+struct CalendarDays
+{
+    QSet<QDate> withTimes;
+    QDate firstEntry;
+};
+// One query answers both. It runs without the executor's login check, as the calendar's question
 // about its bold days always has.
-QSet<QDate> daysWithTimes(qint32 userID, const QDate& first, const QDate& last);
+CalendarDays daysWithTimes(qint32 userID, const QDate& first, const QDate& last);
+
+// The days of the month that went without time: Monday to Friday, before today, not before the
+// user's first entry, and without an entry of the user. Only days of that month count, not the
+// neighbouring months' days the calendar shows around it.
+QList<QDate> missingDays(const CalendarDays& days, int year, int month, const QDate& today);
+
+// ---- the week at a glance ----------------------------------------------------------------------
+// The seven days from the week day firstDayOfWeek (1 Monday .. 7 Sunday) on or before `day`.
+QDate weekStart(const QDate& day, int firstDayOfWeek);
+// The user's hours on each of the seven days from `first`, each day's as the list's total adds
+// them (the two-decimal hours shown, not the stored ones), and the week's total as the sum of the
+// seven. One query for the week.
+struct WeekHours
+{
+    QDate first;
+    QList<double> days; // seven totals, from `first` on
+    double total = 0;
+};
+WeekHours hoursOfWeek(qint32 userID, const QDate& first);
+// A day in the week at a glance: the week day's short name and the system's short date without
+// its year ("Mon 2/3" in a day/month system).
+QString weekDayCaption(const QDate& day);
 
 // ---- project look-ups (cmdProjectByID) --------------------------------------------------------
 // "strProjectNumber strProjectName", the number, or the name of a project; "" when there is no

@@ -11,6 +11,7 @@
 #include "timesheet/favorites.h"
 #include "timesheet/gui/taskTimer.h"
 #include "timesheet/gui/timeLists.h"
+#include "timesheet/gui/weekStrip.h"
 #include "timesheet/timesheetCode.h"
 #include "ui_frmTimeSheetNew.h"
 
@@ -19,16 +20,31 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QTextCharFormat>
+#include <QToolTip>
 
 namespace {
 
 const QString Module = QStringLiteral("frmTimeSheetNew");
 const QString MainModule = QStringLiteral("frmMDIMain");
+const QString NoTimeRecorded = QStringLiteral("No time recorded");
+
+// A missing day: dark orange and underlined, so that it stays apart from the other days without
+// telling red from green, and the underline says it without the colour.
+QTextCharFormat missingDayFormat()
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(0xA8, 0x4A, 0x00));
+    format.setFontUnderline(true);
+    return format;
+}
 
 } // namespace
 
@@ -49,11 +65,26 @@ frmTimeSheetNew::frmTimeSheetNew(MainFrame& main)
     m_ui->lvwTimes->headerItem()->setTextAlignment(timesheetCode::HoursColumn,
                                                    Qt::AlignRight | Qt::AlignVCenter);
 
+    // The week at a glance sits between the calendar's row and the day's frame, across the
+    // screen: the frame still fills the height below it and the width of the screen.
+    m_week = new WeekStrip(this);
+    m_ui->layout->insertWidget(1, m_week);
+    QWidget::setTabOrder(m_ui->mvwMain, m_week->dayButton(0));
+    for (int i = 1; i < WeekStrip::Days; ++i)
+        QWidget::setTabOrder(m_week->dayButton(i - 1), m_week->dayButton(i));
+    QWidget::setTabOrder(m_week->dayButton(WeekStrip::Days - 1), m_ui->btnNewTime);
+    m_calendarView = m_ui->mvwMain->findChild<QTableView*>();
+    if (m_calendarView)
+        m_calendarView = static_cast<QTableView*>(m_calendarView)->viewport();
+
     connectGuarded(m_ui->mvwMain, &QCalendarWidget::selectionChanged, this, Module,
                    QStringLiteral("mvwMain_DateClick"),
                    [this] { mvwMain_DateClick(m_ui->mvwMain->selectedDate()); });
     connectGuarded(m_ui->mvwMain, &QCalendarWidget::currentPageChanged, this, Module,
                    QStringLiteral("mvwMain_GetDayBold"), [this] { showBoldDays(); });
+    for (int i = 0; i < WeekStrip::Days; ++i)
+        connectGuarded(m_week->dayButton(i), &QAbstractButton::clicked, this, Module,
+                       QStringLiteral("weekStrip_Click"), [this, i] { weekStrip_Click(i); });
     connectGuarded(m_ui->lvwTimes, &QTreeWidget::itemSelectionChanged, this, Module,
                    QStringLiteral("lvwTimes_ItemClick"), [this] { lvwTimes_ItemClick(); });
     // A click on the picked entry picks it again (after an addition has cleared timEdit).
@@ -129,18 +160,25 @@ void frmTimeSheetNew::Form_Load()
     }
 }
 
-void frmTimeSheetNew::showDay(const QDate& day)
+void frmTimeSheetNew::showDay(const QDate& day, bool reloadWeek)
 {
     m_ui->fraTimesheet->setTitle(timesheetCode::dayCaption(day));
     timesheetCode::fillTimeList(m_ui->lvwTimes, day, m_ui->lblTimeTotal);
     if (m_sortColumn >= 0)
         m_ui->lvwTimes->sortItems(m_sortColumn, m_sortOrder);
+    m_week->showDay(state().usrCurrent.lngUserID, day, reloadWeek);
 }
 
 void frmTimeSheetNew::refreshDay()
 {
-    showDay(m_ui->mvwMain->selectedDate());
+    showDay(m_ui->mvwMain->selectedDate(), true);
     showBoldDays();
+}
+
+void frmTimeSheetNew::refreshMarks()
+{
+    showBoldDays();
+    m_week->showDay(state().usrCurrent.lngUserID, m_ui->mvwMain->selectedDate(), true);
 }
 
 void frmTimeSheetNew::showBoldDays()
@@ -148,18 +186,53 @@ void frmTimeSheetNew::showBoldDays()
     QCalendarWidget* calendar = m_ui->mvwMain;
     const QDate first = timesheetCode::firstShownDay(calendar->yearShown(), calendar->monthShown(),
                                                      int(calendar->firstDayOfWeek()));
-    const QSet<QDate> bold = timesheetCode::daysWithTimes(
+    const timesheetCode::CalendarDays days = timesheetCode::daysWithTimes(
         state().usrCurrent.lngUserID, first, first.addDays(timesheetCode::ShownDays - 1));
     calendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat format;
     format.setFontWeight(QFont::Bold);
-    for (const QDate& day : bold)
+    for (const QDate& day : days.withTimes)
         calendar->setDateTextFormat(day, format);
+    const QList<QDate> missing = timesheetCode::missingDays(
+        days, calendar->yearShown(), calendar->monthShown(), platform::clock().today());
+    m_missingDays = QSet<QDate>(missing.begin(), missing.end());
+    const QTextCharFormat missingFormat = missingDayFormat();
+    for (const QDate& day : missing)
+        calendar->setDateTextFormat(day, missingFormat);
 }
 
 void frmTimeSheetNew::mvwMain_DateClick(const QDate& day)
 {
     showDay(day);
+}
+
+void frmTimeSheetNew::weekStrip_Click(int index)
+{
+    // As a click on the day in the calendar; the strip's pressed button stays with the shown day
+    // also when the day clicked was already shown.
+    const QDate day = m_week->dayAt(index);
+    m_ui->mvwMain->setSelectedDate(day);
+    m_week->showDay(state().usrCurrent.lngUserID, m_ui->mvwMain->selectedDate(), false);
+}
+
+QDate frmTimeSheetNew::calendarDayAt(const QPoint& at) const
+{
+    const auto* view = qobject_cast<const QTableView*>(m_calendarView->parentWidget());
+    if (!view)
+        return {};
+    const QModelIndex cell = view->indexAt(at);
+    const QCalendarWidget* calendar = m_ui->mvwMain;
+    const int row =
+        cell.row() -
+        (calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1);
+    const int column =
+        cell.column() -
+        (calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1);
+    if (!cell.isValid() || row < 0 || column < 0)
+        return {};
+    const QDate first = timesheetCode::firstShownDay(calendar->yearShown(), calendar->monthShown(),
+                                                     int(calendar->firstDayOfWeek()));
+    return first.addDays(row * 7 + column);
 }
 
 void frmTimeSheetNew::lvwTimes_ItemClick()
@@ -365,6 +438,14 @@ bool frmTimeSheetNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->lvwTimes->viewport() && event->type() == QEvent::Resize)
         resizeColumns();
+    // A missing day says so in its tool tip; other days leave the calendar's own.
+    if (watched == m_calendarView && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (m_missingDays.contains(calendarDayAt(help->pos()))) {
+            QToolTip::showText(help->globalPos(), NoTimeRecorded, m_calendarView);
+            return true;
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);

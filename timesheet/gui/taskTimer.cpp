@@ -30,7 +30,7 @@ void timedEntryLost(MainFrame& main, const clsTime& lost, bool invoiced)
     // The list is left as it is: a time entry dialog may be open over it, adding an entry.
     if (frmTimeSheetNew* timesheet = openTimesheet(main)) {
         timesheet->setupTaskTimerFrame();
-        timesheet->showBoldDays();
+        timesheet->refreshMarks();
     }
     QString what =
         lost.strDescription.isEmpty()
@@ -118,7 +118,7 @@ void tmrTask_Timer(MainFrame& main)
 
     if (frmTimeSheetNew* timesheet = openTimesheet(main)) {
         timesheet->showTimedHours();
-        timesheet->showBoldDays();
+        timesheet->refreshMarks();
     }
 }
 
@@ -138,6 +138,8 @@ void doTimerStop(MainFrame& main)
         timesheet->setupTaskTimerFrame();
         if (s.datShownDate == platform::clock().today())
             timesheet->refreshDay();
+        else
+            timesheet->refreshMarks(); // the last minutes reach the week strip
     }
 }
 
