@@ -520,6 +520,9 @@ void Workbook::insertBarChart(int row, int column, const BarChart& chart)
     d->check(
         worksheet_insert_chart_opt(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), made, &options),
         row, column);
+    // Printed, the sheet goes across one landscape page, so the chart is never cut in two.
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
 }
 
 int Workbook::lastRow() const

@@ -88,7 +88,8 @@ public:
         int values = 2;
     };
     // Places the chart with its top left corner in cell (row, column) of the current worksheet.
-    // The table may be written before or after, as rows are written from the top down.
+    // The table may be written before or after, as rows are written from the top down. The
+    // worksheet then prints landscape, one page wide.
     void insertBarChart(int row, int column, const BarChart& chart);
 
     // The lowest row written so far on the current sheet (0 when none).

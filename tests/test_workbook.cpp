@@ -261,6 +261,11 @@ void TestWorkbook::barChartsDrawATableOfTheirSheet()
     QCOMPARE(read.range(drawn.categories.first()),
              (QStringList{"customer 3", "customer 4", "customer 5"}));
     QCOMPARE(read.range(drawn.values.first()), (QStringList{"4.5", "6", "7.5"}));
+    // The chart's sheet prints whole across a landscape page; the other sheet as it always did.
+    QCOMPARE(read.sheets[1].orientation, QStringLiteral("landscape"));
+    QCOMPARE(read.sheets[1].pagesWide, 1);
+    QCOMPARE(read.sheets[0].orientation, QString());
+    QCOMPARE(read.sheets[0].pagesWide, 0);
 }
 
 void TestWorkbook::aFileThatCannotBeWrittenIsReportedInWords()

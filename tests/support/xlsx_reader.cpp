@@ -73,8 +73,12 @@ for ws in book.worksheets:
                        'title': title,
                        'cat': [ref(s.cat) for s in ch.series],
                        'val': [ref(s.val) for s in ch.series]})
+    fit = ws.sheet_properties.pageSetUpPr
     sheets.append({'name': ws.title, 'last': last, 'cells': cells, 'widths': widths,
-                   'rows': rows, 'charts': charts})
+                   'rows': rows, 'charts': charts,
+                   'orientation': ws.page_setup.orientation or '',
+                   'pagesWide': int(ws.page_setup.fitToWidth or 1)
+                                if fit is not None and fit.fitToPage else 0})
 print(json.dumps(sheets))
 )PY";
 
@@ -219,6 +223,8 @@ WorkbookRead readWorkbook(const QString& path)
             sheet.boldRows.insert(it.key().toInt(), r.value(QStringLiteral("b")).toBool());
             sheet.rowSizes.insert(it.key().toInt(), r.value(QStringLiteral("s")).toDouble());
         }
+        sheet.orientation = o.value(QStringLiteral("orientation")).toString();
+        sheet.pagesWide = o.value(QStringLiteral("pagesWide")).toInt();
         for (const QJsonValue& c : o.value(QStringLiteral("charts")).toArray()) {
             const QJsonObject co = c.toObject();
             ChartRead chart;

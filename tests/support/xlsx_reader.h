@@ -40,6 +40,8 @@ struct SheetRead
     QMap<int, bool> boldRows;   // rows given a format of their own: bold or not
     QMap<int, double> rowSizes; // their font size
     QList<ChartRead> charts;
+    QString orientation; // of the printed page: "portrait", "landscape" or "" (not set)
+    int pagesWide = 0;   // printed fitted to this many pages across (0: not fitted)
 
     const CellRead* cell(int row, int column) const;
     QString shown(int row, int column) const; // "" when empty
