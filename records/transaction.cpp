@@ -7,9 +7,13 @@ namespace records {
 
 void inOneTransaction(Command& first, const std::function<void()>& work)
 {
-    ProgramState& s = state();
     globalCode::getRecordset(first).close();
+    inTransaction(work);
+}
 
+void inTransaction(const std::function<void()>& work)
+{
+    ProgramState& s = state();
     Connection& connection = s.cnnMain;
     connection.execute(connection.engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                              : QStringLiteral("BEGIN"));

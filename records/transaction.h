@@ -18,6 +18,9 @@ namespace records {
 // is taken at once, so that two desks writing at the same time wait for each other instead of
 // both failing halfway.
 void inOneTransaction(Command& first, const std::function<void()>& work);
+// The same without reading anything first, for work that has made the executor's checks itself
+// (marking a range invoiced, group by group, after reading the range).
+void inTransaction(const std::function<void()>& work);
 
 // Inside inOneTransaction: whether the project's row is there, locked until the transaction ends
 // so that no other desk deletes it meanwhile (forDelete: nor reads it for a new entry). On SQLite

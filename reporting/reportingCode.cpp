@@ -3,6 +3,7 @@
 #include "errors/failure.h"
 #include "platform/platform.h"
 #include "records/program_state.h"
+#include "records/transaction.h"
 #include "reporting/reportFiles.h"
 #include "reporting/workbook.h"
 
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace reportingCode {
@@ -43,18 +45,8 @@ class Columns
 public:
     Columns(const Recordset& rs, std::initializer_list<const char*> names)
     {
-        for (const char* name : names) {
-            int found = -1;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                if (rs.fieldName(i) == QLatin1String(name))
-                    found = i;
-            if (found < 0)
-                throw Failure(Failure::ItemNotFound,
-                              QStringLiteral("Item cannot be found in the collection corresponding "
-                                             "to the requested name or ordinal (%1).")
-                                  .arg(QLatin1String(name)));
-            m_index << found;
-        }
+        for (const char* name : names)
+            m_index << rs.fieldIndex(QLatin1String(name));
     }
     int operator[](int i) const { return m_index[i]; }
 
@@ -509,56 +501,37 @@ qint64 markRangeInvoiced(const QDate& start, const QDate& end, const Progress& p
         const qint64 total = rs.recordCount();
         progress.advance(0, total);
         Connection& connection = s.cnnMain;
-        const bool sqlite = connection.engine() == Engine::SQLite;
         rs.moveFirst();
         while (!rs.eof()) {
-            // SQLite takes the write lock at once, so that a desk writing meanwhile waits for
-            // the group instead of failing halfway.
-            connection.execute(sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                      : QStringLiteral("BEGIN"));
-            const quint64 generation = connection.generation();
             qint64 inGroup = 0;
             QString lastText;
-            try {
+            // A refused entry ends its group: the entries of the group before it are written
+            // all the same, and the refusal goes on once they are.
+            std::exception_ptr refused;
+            records::inTransaction([&] {
                 for (; !rs.eof() && inGroup < MarkGroup; rs.moveNext()) {
-                    // A refused entry leaves the group's earlier entries to be written.
                     connection.execute(QStringLiteral("SAVEPOINT mark"));
                     try {
                         rs.setValue(QStringLiteral("blnInvoiced"), true);
                         rs.update();
                     } catch (...) {
                         connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT mark"));
-                        throw;
+                        refused = std::current_exception();
+                        return;
                     }
                     connection.execute(QStringLiteral("RELEASE SAVEPOINT mark"));
                     lastText = QStringLiteral("Time Record ID= ") + rs.value(c[0]).toString() +
                                QStringLiteral(" updated");
                     ++inGroup;
                 }
-            } catch (...) {
-                // The entries of the group before the refused one are kept.
-                connection.execute(QStringLiteral("COMMIT"));
-                marked += inGroup;
-                if (inGroup > 0)
-                    lastMarked = lastText;
-                throw;
-            }
-            try {
-                connection.execute(QStringLiteral("COMMIT"));
-            } catch (...) {
-                if (connection.isOpen() && connection.generation() == generation) {
-                    try {
-                        connection.execute(QStringLiteral("ROLLBACK"));
-                    } catch (...) {
-                        // A connection that failed this far has ended the transaction itself.
-                    }
-                }
-                throw;
-            }
+            });
+            marked += inGroup;
+            if (inGroup > 0)
+                lastMarked = lastText;
+            if (refused)
+                std::rethrow_exception(refused);
             // The screen hears of a group once it is written, so that nothing else runs inside
             // the transaction while it paints.
-            marked += inGroup;
-            lastMarked = lastText;
             progress.show(lastText);
             progress.advance(marked, total);
         }

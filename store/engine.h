@@ -133,6 +133,9 @@ public:
     int fieldCount() const { return int(m_names.size()); }
     QString fieldName(int index) const;
     bool hasField(const QString& name) const { return m_names.contains(name); }
+    // The index of a field by name, for reading many rows by index; a name the record set does
+    // not hold raises ItemNotFound.
+    int fieldIndex(const QString& name) const;
     QVariant value(const QString& name) const;
     QVariant value(int index) const;
     void setValue(const QString& name, const QVariant& value);
@@ -179,7 +182,6 @@ private:
     // Keeps a column as variants from now on.
     void makeAny(int column);
 
-    int fieldIndex(const QString& name) const;
     void checkCurrent() const;
     void flushPending();
     // The condition that the row still holds, in the database, what was read into it.

@@ -73,9 +73,7 @@ frmTimeSheetNew::frmTimeSheetNew(MainFrame& main)
     for (int i = 1; i < WeekStrip::Days; ++i)
         QWidget::setTabOrder(m_week->dayButton(i - 1), m_week->dayButton(i));
     QWidget::setTabOrder(m_week->dayButton(WeekStrip::Days - 1), m_ui->btnNewTime);
-    m_calendarView = m_ui->mvwMain->findChild<QTableView*>();
-    if (m_calendarView)
-        m_calendarView = static_cast<QTableView*>(m_calendarView)->viewport();
+    m_calendarGrid = m_ui->mvwMain->findChild<QTableView*>();
 
     connectGuarded(m_ui->mvwMain, &QCalendarWidget::selectionChanged, this, Module,
                    QStringLiteral("mvwMain_DateClick"),
@@ -217,10 +215,7 @@ void frmTimeSheetNew::weekStrip_Click(int index)
 
 QDate frmTimeSheetNew::calendarDayAt(const QPoint& at) const
 {
-    const auto* view = qobject_cast<const QTableView*>(m_calendarView->parentWidget());
-    if (!view)
-        return {};
-    const QModelIndex cell = view->indexAt(at);
+    const QModelIndex cell = m_calendarGrid->indexAt(at);
     const QCalendarWidget* calendar = m_ui->mvwMain;
     const int row =
         cell.row() -
@@ -439,10 +434,11 @@ bool frmTimeSheetNew::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_ui->lvwTimes->viewport() && event->type() == QEvent::Resize)
         resizeColumns();
     // A missing day says so in its tool tip; other days leave the calendar's own.
-    if (watched == m_calendarView && event->type() == QEvent::ToolTip) {
+    if (m_calendarGrid && watched == m_calendarGrid->viewport() &&
+        event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (m_missingDays.contains(calendarDayAt(help->pos()))) {
-            QToolTip::showText(help->globalPos(), NoTimeRecorded, m_calendarView);
+            QToolTip::showText(help->globalPos(), NoTimeRecorded, m_calendarGrid->viewport());
             return true;
         }
     }

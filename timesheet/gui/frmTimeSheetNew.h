@@ -10,6 +10,7 @@
 #include <memory>
 
 class MainFrame;
+class QTableView;
 class QTreeWidget;
 class WeekStrip;
 
@@ -78,7 +79,7 @@ private:
     std::unique_ptr<Ui::frmTimeSheetNew> m_ui;
     MainFrame& m_main;
     WeekStrip* m_week = nullptr;
-    QWidget* m_calendarView = nullptr; // the calendar's grid of days, for its tool tips
+    QTableView* m_calendarGrid = nullptr; // the calendar's grid of days, for its tool tips
     QSet<QDate> m_missingDays;
     // The list keeps the entries' order until its first header click; from then on it sorts.
     int m_sortColumn = -1;
