@@ -189,6 +189,21 @@ QString backupTarget(const QString& stem, const QDate& today, const QString& ext
     }
 }
 
+namespace {
+
+// The copy's name, and the dated name an older copy keeps when the copy cannot take it.
+BackupResult plannedBackup(const QString& stem, const QDate& today, const QString& extension)
+{
+    BackupResult result;
+    result.copy = backupTarget(stem, today, extension);
+    const QString dated = datedName(stem, today, extension);
+    if (result.copy != dated)
+        result.keptOlder = dated;
+    return result;
+}
+
+} // namespace
+
 void copySQLite(const QString& path, const QString& copyPath, std::chrono::milliseconds lockWait)
 {
     // Opened for reading and writing (never created) so that the engine can roll back what a
@@ -246,12 +261,7 @@ BackupResult backupSQLite(const QString& path, const QDate& today,
         throw BackupFailure(BackupFailure::Other,
                             QStringLiteral("There is no database file %1 to back up.")
                                 .arg(QDir::toNativeSeparators(path)));
-    BackupResult result;
-    const QString stem = path.left(path.size() - 4);
-    result.copy = backupTarget(stem, today, QStringLiteral(".mdb"));
-    const QString dated = datedName(stem, today, QStringLiteral(".mdb"));
-    if (result.copy != dated)
-        result.keptOlder = dated;
+    BackupResult result = plannedBackup(path.left(path.size() - 4), today, QStringLiteral(".mdb"));
 
     TemporaryCopy copy(database.absolutePath(), QStringLiteral(".mdb"));
     copySQLite(path, copy.path(), lockWait);
@@ -280,12 +290,8 @@ BackupResult backupPostgreSQL(const Location& location, const QString& folder, c
                                            "databases are backed up with the server's own tools "
                                            "(pg_dump), which are not installed on this computer; "
                                            "ask whoever looks after the server."));
-    BackupResult result;
-    const QString stem = QDir(folder).filePath(fileNameOf(location.database));
-    result.copy = backupTarget(stem, today, QStringLiteral(".dump"));
-    const QString dated = datedName(stem, today, QStringLiteral(".dump"));
-    if (result.copy != dated)
-        result.keptOlder = dated;
+    BackupResult result = plannedBackup(QDir(folder).filePath(fileNameOf(location.database)), today,
+                                        QStringLiteral(".dump"));
 
     TemporaryCopy copy(folder, QStringLiteral(".dump"));
     // The location written out in full, every part encoded, so that no part of it is taken for

@@ -15,7 +15,8 @@ Failure overflow()
     return Failure(Failure::Overflow, QStringLiteral("Overflow"));
 }
 
-// The locale's short date form with a four-digit year.
+} // namespace
+
 QString fullYearFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
@@ -23,8 +24,6 @@ QString fullYearFormat(const QLocale& locale)
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
 }
-
-} // namespace
 
 std::optional<Currency> readAmount(const QString& text, const QLocale& locale)
 {

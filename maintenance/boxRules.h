@@ -25,6 +25,8 @@ QString amountText(Currency amount, const QLocale& locale = QLocale());
 Currency addAmounts(Currency a, Currency b);
 
 // ---- dates -----------------------------------------------------------------------------------
+// The locale's short date form with a four-digit year ("M/d/yyyy").
+QString fullYearFormat(const QLocale& locale = QLocale());
 // A date as the date boxes show it: the locale's short form with the year in four digits; "" for
 // the project's null date (1 January 1900) and for an invalid date.
 QString dateText(const QDate& date, const QLocale& locale = QLocale());

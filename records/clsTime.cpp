@@ -77,7 +77,11 @@ void clsTime::addTime()
     // New entries go on the day the timesheet shows; before it has shown one, that is today.
     const QDate day = s.datShownDate.isValid() ? s.datShownDate : platform::clock().today();
     qint32 added = 0;
-    records::inOneTransaction(command, [&] {
+    // The executor's checks read the project's one row, not the user's entries on it: those are
+    // read once, inside the transaction, for the new row.
+    Command& first = s.commands.cmdProjectByID;
+    first.setParameter(0, lngProjectID);
+    records::inOneTransaction(first, [&] {
         requireProject(lngProjectID);
         Recordset rs = globalCode::getRecordset(command);
         rs.addNew();

@@ -9,10 +9,8 @@
 #include "store/commands.h"
 #include "store/valueKinds.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
-#include <optional>
 
 namespace reportingCode {
 namespace {
@@ -100,49 +98,39 @@ QString exportAllRecords()
     static const QStringList tables{QStringLiteral("Project Details"), QStringLiteral("Times"),
                                     QStringLiteral("User Details"),
                                     QStringLiteral("Users Logged In")};
-    const QString path = reporting::newReportFile(QStringLiteral("All records"));
     // Removed again unless the workbook was saved: no half-made export is left behind.
-    std::optional<reporting::Workbook> book;
-    struct Unsaved
-    {
-        const QString& path;
-        std::optional<reporting::Workbook>& book;
-        ~Unsaved()
-        {
-            if (!book || !book->isSaved())
-                QFile::remove(path);
-        }
-    } unsaved{path, book};
-    book.emplace(path, 3);
+    reporting::ReportFile file;
+    reporting::Workbook& book =
+        file.open(reporting::newReportFile(QStringLiteral("All records")), 3);
 
     QStringList problems;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& table = tables.at(i);
         if (i < 3)
-            book->selectSheet(int(i) + 1);
+            book.selectSheet(int(i) + 1);
         else
-            book->addSheet();
+            book.addSheet();
         try {
             TableSource source(state().cnnMain, table, columnsOf(table));
-            const CopiedTable copied = excelPrintRecordSet(source, table, *book);
+            const CopiedTable copied = excelPrintRecordSet(source, table, book);
             if (!copied.complete)
                 problems << QStringLiteral("The table \"%1\" has more rows than a worksheet holds: "
                                            "only its first %2 rows were exported.")
                                 .arg(table, QLocale().toString(copied.rows));
         } catch (const Failure& failed) {
-            if (book->sheetName() != table && book->lastRow() == 0)
-                book->setSheetName(table);
+            if (book.sheetName() != table && book.lastRow() == 0)
+                book.setSheetName(table);
             problems << QStringLiteral("The table \"%1\" could not be exported: %2")
                             .arg(table, failed.description());
         }
     }
-    book->save();
-    reporting::openReport(path);
+    book.save();
+    reporting::openReport(file.path());
     if (!problems.isEmpty())
         platform::messageBox(QStringLiteral("The export is not complete.\n\n") +
                                  problems.join(QLatin1Char('\n')),
                              platform::Buttons::Ok, platform::Icon::Warning);
-    return path;
+    return file.path();
 }
 
 } // namespace reportingCode

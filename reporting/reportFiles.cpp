@@ -66,4 +66,17 @@ bool openReport(const QString& file)
     return false;
 }
 
+ReportFile::~ReportFile()
+{
+    if (!m_path.isEmpty() && (!m_book || !m_book->isSaved()))
+        QFile::remove(m_path);
+}
+
+Workbook& ReportFile::open(const QString& path, int sheets)
+{
+    m_path = path;
+    m_book.emplace(path, sheets);
+    return *m_book;
+}
+
 } // namespace reporting

@@ -3,8 +3,11 @@
 // each workbook under a name of its own that says what it holds and when it was made; and the
 // opening of a saved workbook with the desktop's application for spreadsheets.
 
+#include "reporting/workbook.h"
+
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace reporting {
 
@@ -28,5 +31,24 @@ QString noSpreadsheetMessage(); // "You must have Microsoft Excel to generate re
 // Opens a saved workbook with the desktop's application for it (platform::openWithDesktop).
 // When nothing opens it, shows noSpreadsheetMessage() and answers false; the file stays.
 bool openReport(const QString& file);
+
+// A workbook being written into a file: the file is removed again unless the workbook was saved,
+// so that no unfinished report or export is taken for a whole one.
+class ReportFile
+{
+public:
+    ReportFile() = default;
+    ~ReportFile();
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+    // Starts the workbook, with `sheets` worksheets, in path (made by newReportFile or not).
+    Workbook& open(const QString& path, int sheets = 1);
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::optional<Workbook> m_book;
+};
 
 } // namespace reporting

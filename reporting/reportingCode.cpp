@@ -7,7 +7,6 @@
 #include "reporting/reportFiles.h"
 #include "reporting/workbook.h"
 
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -69,30 +68,6 @@ Outcome noHours()
     return {Outcome::NoHours, QString(),
             QStringLiteral("No non-invoiced hours in the selected date range")};
 }
-
-// A workbook being written for a report: removed again when the report fails before it was
-// saved, so that no unfinished report is taken for a whole one.
-struct ReportFile
-{
-    QString path;
-    std::optional<reporting::Workbook> book;
-    ~ReportFile()
-    {
-        if (!path.isEmpty() && (!book || !book->isSaved()))
-            QFile::remove(path);
-    }
-    reporting::Workbook& open(const OutputFile& file)
-    {
-        path = file();
-        book.emplace(path);
-        return *book;
-    }
-    Outcome finish()
-    {
-        book->save();
-        return {Outcome::Written, path, QString()};
-    }
-};
 
 // Tells the user what a report run from the screen came to; returns the file written, or "".
 QString shown(const Outcome& outcome, const Progress& progress)
@@ -190,7 +165,7 @@ QString reportDate(const QDate& day)
 Outcome writeTimeReport(const QDate& start, const QDate& end, const OutputFile& file,
                         const Progress& progress)
 {
-    ReportFile report;
+    reporting::ReportFile report;
     progress.show(Querying);
     ProgramState& s = state();
     Command& command = s.commands.cmdInvoicingReport;
@@ -263,7 +238,7 @@ Outcome writeTimeReport(const QDate& start, const QDate& end, const OutputFile& 
         return tooManyRows(rows);
 
     progress.show(Building);
-    reporting::Workbook& book = report.open(file);
+    reporting::Workbook& book = report.open(file());
     progress.advance(0, total);
     writeHeading(book,
                  QStringLiteral("Invoicing Report: Between ") + reportDate(start) +
@@ -276,7 +251,8 @@ Outcome writeTimeReport(const QDate& start, const QDate& end, const OutputFile& 
     if (!perCustomer.isEmpty())
         writeChartSheet(book, perCustomer);
     progress.advance(total, total);
-    return report.finish();
+    book.save();
+    return {Outcome::Written, report.path(), QString()};
 }
 
 QString getTimeReport(const QDate& start, const QDate& end, const Progress& progress)
@@ -331,7 +307,7 @@ UserChoice chooseUsers(const QList<qint32>& ids)
 Outcome writeDetailedTimeReport(const QDate& start, const QDate& end, const UserChoice& users,
                                 const OutputFile& file, const Progress& progress)
 {
-    ReportFile report;
+    reporting::ReportFile report;
     progress.show(Querying);
     if (users.selected.isEmpty() && !users.allUsers)
         return {Outcome::NoUsers, QString(),
@@ -442,7 +418,7 @@ Outcome writeDetailedTimeReport(const QDate& start, const QDate& end, const User
         return tooManyRows(rows);
 
     progress.show(Building);
-    reporting::Workbook& book = report.open(file);
+    reporting::Workbook& book = report.open(file());
     progress.advance(0, total);
     writeHeading(book,
                  QStringLiteral("Detailed Activity Report: Between ") + reportDate(start) +
@@ -456,7 +432,8 @@ Outcome writeDetailedTimeReport(const QDate& start, const QDate& end, const User
     for (int column = 2; column <= 6; ++column)
         book.autofitColumn(column);
     progress.advance(total, total);
-    return report.finish();
+    book.save();
+    return {Outcome::Written, report.path(), QString()};
 }
 
 QString getDetailedTimeReport(const QDate& start, const QDate& end, const UserChoice& users,

@@ -10,7 +10,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 frmFirstRun::frmFirstRun(QWidget* parent)
     : QDialog(parent)
@@ -50,8 +49,7 @@ QString pickDatabase()
     if (platform::takeQueuedOpenFileName(&name))
         return name;
     return QFileDialog::getOpenFileName(
-        nullptr, QStringLiteral("Open Database"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        nullptr, QStringLiteral("Open Database"), platform::documentsFolder(),
         QStringLiteral("Tallyroll Database (*.mdb);;All Files (*)"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "errors/guarded_slots.h"
 #include "help/gui/html_help.h"
+#include "maintenance/boxRules.h"
 #include "platform/gui/main_frame.h"
 #include "platform/platform.h"
 #include "reporting/gui/frmReportRange.h"
@@ -19,15 +20,6 @@ const QString Module = QStringLiteral("frmReport");
 // How often a running report lets the screen paint itself.
 constexpr qint64 PaintEveryMs = 100;
 
-// The system's short date with the whole year, for the pickers.
-QString pickerFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
-}
-
 } // namespace
 
 frmReport::frmReport(MainFrame& main)
@@ -37,8 +29,9 @@ frmReport::frmReport(MainFrame& main)
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frmReport"));
     m_ui->prgProgress->setVisible(false);
+    // The pickers show the system's short date with the whole year.
     for (QDateEdit* picker : {m_ui->dtStartDate, m_ui->dtEndDate})
-        picker->setDisplayFormat(pickerFormat());
+        picker->setDisplayFormat(projectMaintenanceCode::fullYearFormat());
 
     connectGuarded(m_ui->btnInvoicing, &QAbstractButton::clicked, this, Module,
                    QStringLiteral("btnInvoicing_Click"), [this] { btnInvoicing_Click(); });
